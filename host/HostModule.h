@@ -1,0 +1,30 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "host/Journal.h"
+#include "runtime/Object.h"
+
+namespace host {
+
+// Base of the host's named modules: host data to the runtime, named as the system names them, and journalled.
+class HostModule : public runtime::Object {
+public:
+    HostModule(std::string name, Journal& journal) : name_(std::move(name)), journal_(&journal) {}
+
+    std::string_view className() const override { return name_; }
+    bool isHostData() const override { return true; }
+    const std::string& moduleName() const { return name_; }
+
+protected:
+    void record(std::string_view call, runtime::Values args = {}) const {
+        journal_->record(name_, call, std::move(args));
+    }
+
+private:
+    std::string name_;
+    Journal* journal_;
+};
+
+}  // namespace host

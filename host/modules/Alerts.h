@@ -1,0 +1,18 @@
+#pragma once
+
+#include <string>
+
+#include "host/HostModule.h"
+
+namespace host {
+
+// Native alerts.
+class Alerts : public HostModule {
+public:
+    using HostModule::HostModule;
+    // A one-button alert; `flag` is passed through to the platform.
+    virtual void showSimpleAlert(const std::string& title, const std::string& text, const std::string& button,
+                                 bool flag) = 0;
+};
+
+}  // namespace host

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <string>
+
+#include "host/HostModule.h"
+
+namespace host {
+
+// Number formatting for display.
+class StringUtils : public HostModule {
+public:
+    using HostModule::HostModule;
+    // The display text of a whole number (digit grouping and the like are the host's choice).
+    virtual std::string getNumberString(double n) = 0;
+};
+
+}  // namespace host

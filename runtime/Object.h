@@ -1,0 +1,70 @@
+#pragma once
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "runtime/Value.h"
+
+namespace runtime {
+
+// Base of every instance the system makes. Constructors stay trivial; set-up happens in `init`, which a
+// subclass overrides and in which it calls its base's `init` explicitly (after setting the fields the base reads).
+class Object : public std::enable_shared_from_this<Object> {
+public:
+    virtual ~Object() = default;
+
+    virtual void init(const TableRef& params);
+
+    // The class name, as registered; it names the kind in identity texts.
+    virtual std::string_view className() const { return "Object"; }
+
+    // Host modules and host handles are host data to the runtime; system instances are not.
+    virtual bool isHostData() const { return false; }
+
+    // The identity text, e.g. "EventManager: 0x55d0c1a2b3c0".
+    std::string identityText() const;
+
+    template <class T>
+    std::shared_ptr<T> self() {
+        return std::static_pointer_cast<T>(shared_from_this());
+    }
+};
+
+// Construct, then init: the two-phase creation every class goes through.
+template <class T>
+std::shared_ptr<T> make(const TableRef& params = nullptr) {
+    auto obj = std::make_shared<T>();
+    obj->init(params);
+    return obj;
+}
+
+// The class facility's check: a value of class T, or nothing when the value is not one.
+template <class T>
+std::shared_ptr<T> ensure(const Value& v) {
+    return v.as<T>();
+}
+
+// Module names to creators. A package registers its classes in one explicit function.
+class ClassRegistry {
+public:
+    using Creator = std::function<ObjectRef(const TableRef& params)>;
+
+    template <class T>
+    void add(std::string name) {
+        creators_[std::move(name)] = [](const TableRef& params) -> ObjectRef { return make<T>(params); };
+    }
+    void add(std::string name, Creator creator) { creators_[std::move(name)] = std::move(creator); }
+
+    bool has(std::string_view name) const { return creators_.find(name) != creators_.end(); }
+
+    // A new instance, or null when the name is unknown.
+    ObjectRef create(std::string_view name, const TableRef& params = nullptr) const;
+
+private:
+    std::map<std::string, Creator, std::less<>> creators_;
+};
+
+}  // namespace runtime

@@ -1,0 +1,108 @@
+#pragma once
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <random>
+#include <set>
+#include <string>
+#include <string_view>
+
+#include "runtime/Function.h"
+#include "runtime/Object.h"
+#include "runtime/Table.h"
+#include "runtime/Value.h"
+
+namespace runtime {
+
+class ScriptState;
+
+// A compiled module's body: runs once per state and gives the module's value (nothing counts as true).
+using ModuleLoader = std::function<Value(ScriptState& state, const std::string& name)>;
+
+// One package's world: its globals, bound host modules, loaded modules, print sink, develop flag and random
+// generator. Nothing of a package lives in C++ statics; what its scripts keep in module scope lives here.
+class ScriptState {
+public:
+    using PrintSink = std::function<void(std::string_view line)>;
+    using ModuleBinder = std::function<ObjectRef(std::string_view name)>;
+
+    explicit ScriptState(std::string name = "main");
+    ScriptState(const ScriptState&) = delete;
+    ScriptState& operator=(const ScriptState&) = delete;
+    ~ScriptState();
+
+    const std::string& name() const { return name_; }
+
+    // The global name map.
+    const TableRef& globals() const { return globals_; }
+    Value global(std::string_view name) const { return globals_->get(Value(name)); }
+    void setGlobal(std::string_view name, Value v) { globals_->set(Value(name), std::move(v)); }
+
+    // The runtime's print: one call writes one log entry (which may hold several lines).
+    void print(std::string_view text) const;
+    void setPrintSink(PrintSink sink) { printSink_ = std::move(sink); }
+
+    // Host module binding: makes the host's module available in this state under its name; null when the host
+    // lacks it (optional modules may be absent, callers cope).
+    void setModuleBinder(ModuleBinder binder) { binder_ = std::move(binder); }
+    ObjectRef bindModule(std::string_view name);
+    // A module bound earlier, or null.
+    ObjectRef boundModule(std::string_view name) const;
+    template <class T>
+    std::shared_ptr<T> bound(std::string_view name) const {
+        return std::dynamic_pointer_cast<T>(boundModule(name));
+    }
+
+    // Module loading: a module runs at most once per state; a failed load leaves no record, so a later
+    // require retries it.
+    void preload(std::string name, ModuleLoader loader);
+    Value require(const std::string& name);
+    bool isLoaded(std::string_view name) const;
+    void forget(std::string_view name);
+
+    // The develop flag: written once (by `globals`), false until then.
+    bool developFlag() const { return developFlag_.value_or(false); }
+    bool developFlagSet() const { return developFlag_.has_value(); }
+    void setDevelopFlag(bool v) {
+        if (!developFlag_) developFlag_ = v;
+    }
+
+    // The state's shared random generator.
+    std::mt19937& random() { return random_; }
+
+    // The state that the host is calling into on this thread, or null.
+    static ScriptState* current();
+
+private:
+    friend class CurrentState;
+
+    std::string name_;
+    TableRef globals_;
+    PrintSink printSink_;
+    ModuleBinder binder_;
+    std::map<std::string, ObjectRef, std::less<>> boundModules_;
+    std::map<std::string, ModuleLoader, std::less<>> preload_;
+    std::map<std::string, Value, std::less<>> loaded_;
+    std::set<std::string, std::less<>> loading_;
+    std::optional<bool> developFlag_;
+    std::mt19937 random_;
+};
+
+// Sets the current state for the lifetime of the guard and restores the previous one after.
+class CurrentState {
+public:
+    explicit CurrentState(ScriptState& state);
+    ~CurrentState();
+    CurrentState(const CurrentState&) = delete;
+    CurrentState& operator=(const CurrentState&) = delete;
+
+private:
+    ScriptState* previous_;
+};
+
+// Protected call: runs f, catching a ScriptError or std::exception. Gives the error text, or nothing on success.
+std::optional<std::string> protectedCall(const std::function<void()>& f);
+
+}  // namespace runtime

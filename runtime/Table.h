@@ -1,0 +1,94 @@
+#pragma once
+
+#include <initializer_list>
+#include <memory>
+#include <type_traits>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "runtime/Value.h"
+
+namespace runtime {
+
+// The runtime's table, always held by reference (TableRef): a write through one holder is seen by all.
+// Keys 1..n live in the array part; other keys keep their insertion order. Traversal is the array part in
+// order, then the other keys in insertion order. Storing nil removes a key; 1 and 1.0 are one key.
+class Table {
+public:
+    static TableRef make() { return std::make_shared<Table>(); }
+    // A list: {v1, v2, ...}
+    static TableRef array(std::initializer_list<Value> values);
+    // A record: {{k1, v1}, {k2, v2}, ...}; nil values are skipped
+    static TableRef record(std::initializer_list<std::pair<Value, Value>> entries);
+
+    Value get(const Value& key) const;
+    Value operator[](const Value& key) const { return get(key); }
+    // Throws ScriptError for a nil or NaN key, as the runtime does.
+    void set(const Value& key, Value value);
+    bool has(const Value& key) const { return !get(key).isNil(); }
+
+    // Length of the array part: the keys 1, 2, ... up to the first missing index.
+    size_t length() const;
+    // Number of keys of any kind.
+    size_t count() const;
+    bool empty() const { return count() == 0; }
+
+    void append(Value v) { set(static_cast<double>(length() + 1), std::move(v)); }
+    // The runtime's table.insert(t, pos, v): later elements move up.
+    void insert(size_t pos, Value v);
+    // The runtime's table.remove(t, pos): later elements move down; gives the removed value.
+    Value removeAt(size_t pos);
+
+    // Calls f(key, value) in traversal order. f may return bool: false stops. Assigning to existing keys
+    // (nil included) while traversing is allowed; keys added meanwhile may or may not be visited.
+    template <class F>
+    void forEach(F&& f) const;
+
+    std::vector<std::pair<Value, Value>> entries() const;
+
+    // The behaviour table (the runtime's per-table record of operations), or null.
+    const TableRef& metatable() const { return meta_; }
+    void setMetatable(TableRef meta) { meta_ = std::move(meta); }
+
+private:
+    struct Entry {
+        Value key;
+        Value value;
+    };
+    static bool arrayIndex(const Value& key, size_t& index);
+    void migrateFromHash();
+    void compactIfSparse();
+
+    std::vector<Value> arr_;  // key i+1 at arr_[i]; holes are nil, never at the end
+    size_t firstHole_ = 0;    // index of the first nil in arr_, or arr_.size()
+    std::vector<Entry> hash_;
+    std::unordered_map<Value, size_t, ValueHash> index_;
+    size_t liveHash_ = 0;
+    TableRef meta_;
+};
+
+template <class F>
+void Table::forEach(F&& f) const {
+    auto visit = [&](const Value& k, const Value& v) -> bool {
+        if constexpr (std::is_same_v<std::invoke_result_t<F, const Value&, const Value&>, bool>) {
+            return f(k, v);
+        } else {
+            f(k, v);
+            return true;
+        }
+    };
+    for (size_t i = 0; i < arr_.size(); ++i) {
+        if (arr_[i].isNil()) continue;
+        Value v = arr_[i];
+        if (!visit(Value(static_cast<double>(i + 1)), v)) return;
+    }
+    for (size_t i = 0; i < hash_.size(); ++i) {
+        if (hash_[i].value.isNil()) continue;
+        Value k = hash_[i].key;
+        Value v = hash_[i].value;
+        if (!visit(k, v)) return;
+    }
+}
+
+}  // namespace runtime

@@ -1,0 +1,66 @@
+#pragma once
+
+#include <initializer_list>
+#include <source_location>
+#include <string>
+#include <string_view>
+
+#include "runtime/Function.h"
+#include "runtime/ScriptState.h"
+#include "runtime/Table.h"
+#include "runtime/Value.h"
+
+namespace orvo {
+
+using runtime::TableRef;
+using runtime::Value;
+
+// "[PREFIX] " and the message, then the further values, tab-separated: the line of the prefixed log forms.
+std::string logLine(std::string_view prefix, runtime::Args args);
+
+// Calls the global function `name` of the current script state: the form in force at the moment of the call.
+// Without a current state, or before the global is defined, the host-free form is used.
+Value callGlobal(std::string_view name, std::initializer_list<Value> args);
+
+// The log functions. Each call writes one line.
+template <class... A>
+void log(const A&... args) {
+    callGlobal("log", {Value(args)...});
+}
+template <class... A>
+void logDebug(const Value& msg, const A&... rest) {
+    callGlobal("logDebug", {msg, Value(rest)...});
+}
+template <class... A>
+void logWarn(const Value& msg, const A&... rest) {
+    callGlobal("logWarn", {msg, Value(rest)...});
+}
+template <class... A>
+void logError(const Value& msg, const A&... rest) {
+    callGlobal("logError", {msg, Value(rest)...});
+}
+inline void logAlert(const Value& msg, const Value& title = {}) { callGlobal("logAlert", {msg, title}); }
+inline void logCritical(const Value& msg) { callGlobal("logCritical", {msg}); }
+
+// Table dumps. `printTable` names its caller in the alert it raises without `isDebug`; the name is the
+// function name as the compiler gives it (std::source_location), since C++ has no runtime caller name.
+void printTable(const Value& t, const Value& indent = {}, bool isDebug = false,
+                std::source_location caller = std::source_location::current());
+void printTableRecursion(const Value& t, const std::string& indent, const TableRef& pieces);
+void printTableWithFormatting(const Value& t, const Value& indent = {});
+
+// Table, text and number functions.
+size_t tableLength(const Value& v);
+Value isTableAPureKeyValue(const Value& v);
+void tableInsertUnique(const Value& array, const Value& item);
+TableRef reverseTable(const Value& array);
+TableRef splitString(const Value& text, const Value& separators = {}, const Value& convert = {});
+Value maxArrayValue(const Value& array);
+TableRef scandir(const std::string& dir);
+bool deepcompare(const Value& a, const Value& b, bool ignoreMt = false);
+double validateRange(double n, double lo, double hi);
+
+// The module body of "globalsBase": defines every function above in its host-free form.
+Value loadGlobalsBase(runtime::ScriptState& state, const std::string& name);
+
+}  // namespace orvo

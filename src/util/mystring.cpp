@@ -1,0 +1,284 @@
+#include "util/mystring.h"
+
+#include <cmath>
+#include <ctime>
+#include <optional>
+#include <utility>
+
+#include "host/modules/StringUtils.h"
+#include "runtime/Function.h"
+#include "runtime/NumberText.h"
+#include "runtime/Pattern.h"
+#include "runtime/ScriptError.h"
+#include "util/globalsBase.h"
+
+namespace orvo::mystring {
+
+using runtime::Args;
+using runtime::Function;
+using runtime::numberText;
+using runtime::TableRef;
+using runtime::Value;
+
+namespace {
+
+constexpr const char* kErrorTitle = "mystring error";
+
+bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
+
+// Two-digit field: a value below 10 gets a leading "0"; a fraction stays visible.
+std::string twoDigits(double v) { return (v < 10 ? "0" : "") + numberText(v); }
+
+bool isUnreserved(unsigned char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
+           c == '_' || c == '~';
+}
+
+// Encoded so that outside input cannot smuggle in further parameters.
+std::string urlEncode(const Value& v) {
+    static constexpr char hex[] = "0123456789ABCDEF";
+    std::string out;
+    for (unsigned char c : runtime::toText(v)) {
+        if (isUnreserved(c)) {
+            out += static_cast<char>(c);
+        } else {
+            out += '%';
+            out += hex[c >> 4];
+            out += hex[c & 0x0F];
+        }
+    }
+    return out;
+}
+
+// A capture as a calendar field; nothing when it is not a number that fits.
+std::optional<int> calendarField(const runtime::pattern::Capture& c) {
+    double v;
+    if (c.isPosition) {
+        v = static_cast<double>(c.position);
+    } else {
+        auto n = runtime::parseNumber(c.text);
+        if (!n) return std::nullopt;
+        v = *n;
+    }
+    if (!std::isfinite(v) || std::fabs(v) > 1e9) return std::nullopt;
+    return static_cast<int>(std::trunc(v));
+}
+
+// Texts and numbers pass as text, as the runtime's string functions take them; anything else is an error.
+std::string textArg(Args args, size_t i, const char* fn) {
+    const Value& v = runtime::argAt(args, i);
+    if (v.isString()) return v.asString();
+    if (v.isNumber()) return numberText(v.asNumber());
+    throw runtime::ScriptError("bad argument #" + std::to_string(i + 1) + " to '" + fn + "' (string expected, got " +
+                               std::string(runtime::typeName(v)) + ")");
+}
+
+double numberArg(Args args, size_t i, const char* fn) {
+    const Value& v = runtime::argAt(args, i);
+    if (auto n = runtime::toNumber(v)) return *n;
+    throw runtime::ScriptError("bad argument #" + std::to_string(i + 1) + " to '" + fn + "' (number expected, got " +
+                               std::string(runtime::typeName(v)) + ")");
+}
+
+std::string hostNumberString(double whole) {
+    if (auto* state = runtime::ScriptState::current()) {
+        if (auto utils = state->bound<host::StringUtils>("StringUtils")) return utils->getNumberString(whole);
+    }
+    return numberText(whole);
+}
+
+}  // namespace
+
+std::string trim(const std::string& text) {
+    size_t begin = 0;
+    size_t end = text.size();
+    while (begin < end && isSpace(text[begin])) ++begin;
+    while (end > begin && isSpace(text[end - 1])) --end;
+    return text.substr(begin, end - begin);
+}
+
+Value getPath(const std::string& text, const std::string& separator) {
+    auto captures = runtime::pattern::match(text, "(.*" + separator + ")");
+    if (!captures || captures->empty()) return {};
+    return Value(captures->front().text);
+}
+
+std::string formatTime(double duration, bool showHours, bool newFormat, bool upperCase) {
+    using runtime::floorDiv;
+    using runtime::floorMod;
+    double seconds = floorMod(duration, 60);
+    double minutes = floorMod(floorDiv(duration, 60), 60);
+    double hours = floorDiv(duration, 3600);
+    std::string minSec = twoDigits(minutes) + ":" + twoDigits(seconds);
+
+    // Anything below one hour, negative durations included, takes the minutes-and-seconds form.
+    if (!(hours >= 1)) return (showHours ? "00:" : "") + minSec;
+    if (!newFormat) return numberText(hours) + ":" + minSec;
+    if (hours < 10) return "0" + numberText(hours) + ":" + minSec;
+
+    const char* hourLabel = upperCase ? "H" : " hrs";
+    if (hours < 24) return numberText(hours) + hourLabel;
+
+    double days = floorDiv(duration, 86400);
+    double rest = floorMod(hours, 24);
+    std::string out = numberText(days) + (upperCase ? "D" : " day");
+    if (days > 1 && !upperCase) out += "s";
+    out += " ";
+    if (rest != 0) out += numberText(rest) + hourLabel;
+    return out;
+}
+
+double get_timezone() {
+    time_t now = time(nullptr);
+    tm fields{};
+    gmtime_r(&now, &fields);
+    // The UTC fields read back as local standard time: the difference is the standard offset.
+    fields.tm_isdst = 0;
+    time_t asLocal = mktime(&fields);
+    return difftime(now, asLocal);
+}
+
+Value getEpochByDate(const Value& dateText, const Value& pattern) {
+    if (dateText.isNil() || pattern.isNil()) return {};
+    if (!(dateText.isString() || dateText.isNumber()) || !(pattern.isString() || pattern.isNumber())) return {};
+    auto captures = runtime::pattern::match(runtime::toText(dateText), runtime::toText(pattern));
+    if (!captures || captures->size() < 6) return {};
+    int f[6];
+    for (size_t i = 0; i < 6; ++i) {
+        auto v = calendarField((*captures)[i]);
+        if (!v) return {};
+        f[i] = *v;
+    }
+    tm local{};
+    local.tm_year = f[0] - 1900;
+    local.tm_mon = f[1] - 1;
+    local.tm_mday = f[2];
+    local.tm_hour = f[3];
+    local.tm_min = f[4];
+    local.tm_sec = f[5];
+    local.tm_isdst = -1;  // the system decides whether DST applies on that date
+    time_t t = mktime(&local);
+    if (t == static_cast<time_t>(-1)) return {};
+    return Value(static_cast<double>(t));
+}
+
+double convertEpochToLocal(double epoch) { return epoch + get_timezone(); }
+
+std::string getTimeDiffFromNowInDaysByEpochUTC(double epoch) {
+    double days = (epoch - static_cast<double>(time(nullptr))) / 86400;
+    return numberText(std::trunc(days));
+}
+
+std::string addUrlParam(const std::string& url, const Value& key, const Value& value) {
+    std::string out = url;
+    out += url.find('?') == std::string::npos ? '?' : '&';
+    out += urlEncode(key) + "=" + urlEncode(value);
+    return out;
+}
+
+Value firstLetterToUpper(const Value& text) {
+    if (!text.isString()) {
+        logAlert("mystring.firstLetterToUpper bad params. str = " + runtime::toText(text));
+        return {};
+    }
+    std::string out = text.asString();
+    if (!out.empty() && out[0] >= 'a' && out[0] <= 'z') out[0] = static_cast<char>(out[0] - 'a' + 'A');
+    return Value(out);
+}
+
+Value trimString(const Value& text, const Value& count, bool fromEnd) {
+    if (text.isNil()) {
+        logAlert("trimString str is nil", kErrorTitle);
+        return {};
+    }
+    auto n = runtime::toNumber(count);
+    if (!n) {
+        logAlert("trimString charsCount is nil", kErrorTitle);
+        return text;
+    }
+    std::string s = runtime::toText(text);
+    if (s.empty()) return text;
+    // Negative, NaN and oversized counts are clamped to the text.
+    double c = std::isnan(*n) ? 0 : std::trunc(*n);
+    size_t cut = c <= 0 ? 0 : c >= static_cast<double>(s.size()) ? s.size() : static_cast<size_t>(c);
+    return Value(fromEnd ? s.substr(0, s.size() - cut) : s.substr(cut));
+}
+
+TableRef split(const std::string& text, const std::string& separators) {
+    auto out = runtime::Table::make();
+    // A malformed set fails whatever the text, as the pattern would.
+    runtime::pattern::setMatches(separators, 0);
+    auto isSep = [&](char c) { return runtime::pattern::setMatches(separators, static_cast<unsigned char>(c)); };
+    size_t i = 0;
+    while (i < text.size()) {
+        while (i < text.size() && isSep(text[i])) ++i;
+        size_t start = i;
+        while (i < text.size() && !isSep(text[i])) ++i;
+        if (i > start) out->append(text.substr(start, i - start));
+    }
+    return out;
+}
+
+Value getShortNumberString(const Value& number, const Value& decimals) {
+    auto parsed = runtime::toNumber(number);
+    if (!parsed || std::isnan(*parsed)) return {};
+    double n = *parsed;
+    if (n < 10000) return Value(hostNumberString(std::trunc(n) + 0.0));  // + 0.0 turns -0 into 0
+
+    double divisor = 1e3;
+    const char* suffix = "K";
+    if (n >= 1e12) {
+        divisor = 1e12;
+        suffix = "T";
+    } else if (n >= 1e9) {
+        divisor = 1e9;
+        suffix = "B";
+    } else if (n >= 1e6) {
+        divisor = 1e6;
+        suffix = "M";
+    }
+    double places = runtime::toNumber(decimals).value_or(1);
+    double scale = std::pow(10, places);
+    double cut = std::trunc(n / divisor * scale) / scale;
+    return Value(numberText(cut) + suffix);
+}
+
+Value loadMystring(runtime::ScriptState& state, const std::string&) {
+    state.bindModule("StringUtils");
+    auto module = runtime::Table::make();
+    auto define = [&](const char* name, Function::Body body) {
+        module->set(name, Value(Function::closure(std::move(body), name)));
+    };
+    define("trim", [](Args a) { return Value(trim(textArg(a, 0, "trim"))); });
+    define("getPath", [](Args a) {
+        std::string text = textArg(a, 0, "getPath");
+        return runtime::argAt(a, 1).isNil() ? getPath(text) : getPath(text, textArg(a, 1, "getPath"));
+    });
+    define("formatTime", [](Args a) {
+        return Value(formatTime(numberArg(a, 0, "formatTime"), runtime::argAt(a, 1).truthy(),
+                                runtime::argAt(a, 2).truthy(), runtime::argAt(a, 3).truthy()));
+    });
+    define("get_timezone", [](Args) { return Value(get_timezone()); });
+    define("getEpochByDate", [](Args a) { return getEpochByDate(runtime::argAt(a, 0), runtime::argAt(a, 1)); });
+    define("convertEpochToLocal",
+           [](Args a) { return Value(convertEpochToLocal(numberArg(a, 0, "convertEpochToLocal"))); });
+    define("getTimeDiffFromNowInDaysByEpochUTC", [](Args a) {
+        return Value(getTimeDiffFromNowInDaysByEpochUTC(numberArg(a, 0, "getTimeDiffFromNowInDaysByEpochUTC")));
+    });
+    define("addUrlParam", [](Args a) {
+        return Value(addUrlParam(textArg(a, 0, "addUrlParam"), runtime::argAt(a, 1), runtime::argAt(a, 2)));
+    });
+    define("firstLetterToUpper", [](Args a) { return firstLetterToUpper(runtime::argAt(a, 0)); });
+    define("trimString", [](Args a) {
+        return trimString(runtime::argAt(a, 0), runtime::argAt(a, 1), runtime::argAt(a, 2).truthy());
+    });
+    define("split", [](Args a) {
+        std::string text = textArg(a, 0, "split");
+        return Value(runtime::argAt(a, 1).isNil() ? split(text) : split(text, textArg(a, 1, "split")));
+    });
+    define("getShortNumberString",
+           [](Args a) { return getShortNumberString(runtime::argAt(a, 0), runtime::argAt(a, 1)); });
+    return Value(module);
+}
+
+}  // namespace orvo::mystring
