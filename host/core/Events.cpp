@@ -1,0 +1,140 @@
+#include "host/modules/Events.h"
+
+#include <algorithm>
+
+#include "host/Host.h"
+#include "runtime/Table.h"
+
+namespace host {
+
+using runtime::Value;
+
+Events::Events(Host& host, Journal& journal) : HostModule("Events", journal), host_(host) {
+    host_.onStateEnd([this](runtime::ScriptState& state) { dropState(state); });
+}
+
+std::optional<std::string> Events::idOf(const Value& listenerId) {
+    if (listenerId.isNil()) return std::nullopt;
+    return runtime::toText(listenerId);
+}
+
+std::string Events::buttonEventId(std::string_view buttonKey) {
+    // A control character keeps button keys apart from every event id a package can name.
+    return "\x01"
+           "button:" +
+           std::string(buttonKey);
+}
+
+void Events::add(const std::string& eventId, const Value& owner, const runtime::FunctionRef& callback,
+                 const Value& listenerId) {
+    auto reg = std::make_shared<Registration>(
+        Registration{eventId, idOf(listenerId), owner, callback, runtime::ScriptState::current(), nextSeq_++});
+    auto& list = registry_[eventId];
+    if (reg->listenerId) {
+        for (auto& existing : list) {
+            if (existing->listenerId == reg->listenerId) {
+                existing->dead = true;
+                existing = reg;
+                return;
+            }
+        }
+    }
+    list.push_back(std::move(reg));
+}
+
+void Events::listenTo(const std::string& eventId, const Value& owner, const runtime::FunctionRef& callback,
+                      const Value& listenerId) {
+    record("listenTo", {eventId, owner, Value(callback), listenerId});
+    add(eventId, owner, callback, listenerId);
+}
+
+void Events::removeEventListener(const std::string& eventId, const Value& listenerId) {
+    record("removeEventListener", {eventId, listenerId});
+    auto it = registry_.find(eventId);
+    if (it == registry_.end()) return;
+    auto id = idOf(listenerId);
+    auto* caller = runtime::ScriptState::current();
+    std::erase_if(it->second, [&](const RegRef& r) {
+        bool match = id ? r->listenerId == id : (!r->listenerId && r->state == caller);
+        if (match) r->dead = true;
+        return match;
+    });
+    if (it->second.empty()) registry_.erase(it);
+}
+
+void Events::removeAllEventListeners(const Value& listenerId) {
+    record("removeAllEventListeners", {listenerId});
+    auto id = idOf(listenerId);
+    if (!id) return;
+    for (auto it = registry_.begin(); it != registry_.end();) {
+        std::erase_if(it->second, [&](const RegRef& r) {
+            bool match = r->listenerId == id;
+            if (match) r->dead = true;
+            return match;
+        });
+        it = it->second.empty() ? registry_.erase(it) : std::next(it);
+    }
+}
+
+void Events::dispatch(const std::string& eventId, const Value& payload, const Value& target) {
+    auto* sender = runtime::ScriptState::current();
+    // The sender is kept for the log only; listeners cannot tell a host event from a package's.
+    record("dispatch", {eventId, payload, target, sender ? Value(sender->name()) : Value("host")});
+    deliver(eventId, payload, idOf(target));
+}
+
+void Events::deliver(const std::string& eventId, const Value& payload, const std::optional<std::string>& target) {
+    auto it = registry_.find(eventId);
+    if (it == registry_.end()) return;
+    auto snapshot = it->second;  // strong references: a listener may remove itself or others
+    unsigned long long startSeq = nextSeq_;
+    for (const auto& reg : snapshot) {
+        if (reg->dead || reg->seq >= startSeq) continue;
+        if (target && reg->listenerId != target) continue;
+        auto eventRecord = runtime::Table::make();
+        if (payload.isTable())
+            payload.asTable()->forEach([&](const Value& k, const Value& v) { eventRecord->set(k, v); });
+        eventRecord->set("eventId", eventId);
+        host_.callBack(reg->state, reg->owner, reg->callback, {Value(eventRecord)});
+    }
+}
+
+void Events::listenToButton(const std::string& buttonKey, const Value& owner, const runtime::FunctionRef& callback,
+                            const Value& listenerId) {
+    record("listenToButton", {buttonKey, owner, Value(callback), listenerId});
+    add(buttonEventId(buttonKey), owner, callback, listenerId);
+}
+
+void Events::removeButtonListeners(const std::string& buttonKey) {
+    auto it = registry_.find(buttonEventId(buttonKey));
+    if (it == registry_.end()) return;
+    for (auto& r : it->second) r->dead = true;
+    registry_.erase(it);
+}
+
+void Events::pressButton(const std::string& buttonKey, const Value& payload) {
+    record("pressButton", {buttonKey, payload});
+    deliver(buttonEventId(buttonKey), payload, std::nullopt);
+}
+
+bool Events::hasButtonListener(const std::string& buttonKey) const {
+    return listenerCount(buttonEventId(buttonKey)) > 0;
+}
+
+size_t Events::listenerCount(const std::string& eventId) const {
+    auto it = registry_.find(eventId);
+    return it == registry_.end() ? 0 : it->second.size();
+}
+
+void Events::dropState(runtime::ScriptState& state) {
+    for (auto it = registry_.begin(); it != registry_.end();) {
+        std::erase_if(it->second, [&](const RegRef& r) {
+            bool match = r->state == &state;
+            if (match) r->dead = true;
+            return match;
+        });
+        it = it->second.empty() ? registry_.erase(it) : std::next(it);
+    }
+}
+
+}  // namespace host

@@ -1,0 +1,70 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "host/HostModule.h"
+#include "runtime/Function.h"
+#include "runtime/ScriptState.h"
+
+namespace host {
+
+class Host;
+
+// The host's event bus, for host events and events between packages.
+// - Delivery is synchronous, in registration order; each listener gets its own copy of the record (the
+//   payload's fields plus `eventId`).
+// - A second registration under the same event id and listener id replaces the first in place.
+// - Registrations without a listener id belong to the registering script state; removing by event id alone
+//   removes only that state's id-less ones. When a state ends, all its registrations go.
+// - A listener removed during a dispatch is not called later in it; one added is not called by it.
+// - Scene button listeners live in the same registry, so removeAllEventListeners drops them too.
+class Events : public HostModule {
+public:
+    Events(Host& host, Journal& journal);
+
+    void listenTo(const std::string& eventId, const runtime::Value& owner, const runtime::FunctionRef& callback,
+                  const runtime::Value& listenerId = {});
+    void removeEventListener(const std::string& eventId, const runtime::Value& listenerId = {});
+    void removeAllEventListeners(const runtime::Value& listenerId);
+    // With a listener id as third argument only that listener is reached.
+    void dispatch(const std::string& eventId, const runtime::Value& payload = {}, const runtime::Value& target = {});
+
+    // Button listeners of scene entities, keyed by the host's button key.
+    static std::string buttonEventId(std::string_view buttonKey);
+    void listenToButton(const std::string& buttonKey, const runtime::Value& owner, const runtime::FunctionRef& callback,
+                        const runtime::Value& listenerId);
+    void removeButtonListeners(const std::string& buttonKey);
+    void pressButton(const std::string& buttonKey, const runtime::Value& payload);
+    bool hasButtonListener(const std::string& buttonKey) const;
+
+    size_t listenerCount(const std::string& eventId) const;
+
+private:
+    struct Registration {
+        std::string eventId;
+        std::optional<std::string> listenerId;
+        runtime::Value owner;
+        runtime::FunctionRef callback;
+        runtime::ScriptState* state;
+        unsigned long long seq;
+        bool dead = false;
+    };
+    using RegRef = std::shared_ptr<Registration>;
+
+    void add(const std::string& eventId, const runtime::Value& owner, const runtime::FunctionRef& callback,
+             const runtime::Value& listenerId);
+    void deliver(const std::string& eventId, const runtime::Value& payload, const std::optional<std::string>& target);
+    void dropState(runtime::ScriptState& state);
+    static std::optional<std::string> idOf(const runtime::Value& listenerId);
+
+    Host& host_;
+    std::unordered_map<std::string, std::vector<RegRef>> registry_;
+    unsigned long long nextSeq_ = 1;
+};
+
+}  // namespace host

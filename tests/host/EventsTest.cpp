@@ -1,0 +1,181 @@
+#include "host/modules/Events.h"
+
+#include <gtest/gtest.h>
+
+#include "host/test/TestHost.h"
+#include "runtime/ScriptError.h"
+#include "runtime/Table.h"
+
+using runtime::Function;
+using runtime::Table;
+using runtime::Value;
+
+namespace {
+
+struct Bus : ::testing::Test {
+    Bus() : events(host.module<host::Events>("Events")), a(host.createState("a")), b(host.createState("b")) {}
+
+    // A listener that appends its tag (and the record's `n`) to the call log.
+    runtime::FunctionRef listener(std::string tag) {
+        return Function::closure([this, tag](runtime::Args args) {
+            const auto& record = args.back().asTable();
+            calls.push_back(tag + (record->has("n") ? ":" + runtime::toText(record->get("n")) : ""));
+            return Value();
+        });
+    }
+    void listenIn(runtime::ScriptState& state, const std::string& eventId, const std::string& tag,
+                  const Value& listenerId = {}) {
+        runtime::CurrentState guard(state);
+        events->listenTo(eventId, Value(), listener(tag), listenerId);
+    }
+
+    host::TestHost host;
+    std::shared_ptr<host::Events> events;
+    runtime::ScriptState& a;
+    runtime::ScriptState& b;
+    std::vector<std::string> calls;
+};
+
+}  // namespace
+
+TEST_F(Bus, DeliversInRegistrationOrderWithAPrivateCopyOfTheRecord) {
+    auto owner = Table::record({{"name", "owner"}});
+    std::vector<std::string> seen;
+    events->listenTo("E", owner, Function::closure([&](runtime::Args args) {
+                         // With an owner: (owner, record).
+                         seen.push_back(runtime::toText(args[0].asTable()->get("name")));
+                         args[1].asTable()->set("n", "changed");
+                         args[1].asTable()->set("extra", 1);
+                         return Value();
+                     }),
+                     "first");
+    events->listenTo("E", Value(), listener("second"), "second");
+    auto payload = Table::record({{"n", 7}, {"eventId", "spoofed"}});
+    events->dispatch("E", payload);
+    EXPECT_EQ(seen, std::vector<std::string>{"owner"});
+    EXPECT_EQ(calls, std::vector<std::string>{"second:7"});  // the first listener's writes stayed in its copy
+    EXPECT_EQ(payload->get("n"), Value(7));
+    EXPECT_FALSE(payload->has("extra"));
+
+    std::string eventId;
+    events->listenTo("F", Value(), Function::closure([&](runtime::Args args) {
+                         eventId = args[0].asTable()->get("eventId").asString();
+                         return Value();
+                     }));
+    events->dispatch("F");
+    EXPECT_EQ(eventId, "F");
+}
+
+TEST_F(Bus, SameEventAndListenerIdReplacesInPlace) {
+    events->listenTo("E", Value(), listener("x1"), "x");
+    events->listenTo("E", Value(), listener("y"), "y");
+    events->listenTo("E", Value(), listener("x2"), "x");
+    events->dispatch("E");
+    EXPECT_EQ(calls, (std::vector<std::string>{"x2", "y"}));
+}
+
+TEST_F(Bus, RemovalByIdTouchesOnlyThatEventAndIdlessRemovalOnlyTheCallersState) {
+    events->listenTo("E", Value(), listener("id-E"), "id");
+    events->listenTo("G", Value(), listener("id-G"), "id");
+    listenIn(a, "E", "a-anon");
+    listenIn(b, "E", "b-anon");
+    events->removeEventListener("E", "id");
+    {
+        runtime::CurrentState guard(a);
+        events->removeEventListener("E");
+    }
+    events->dispatch("E");
+    events->dispatch("G");
+    EXPECT_EQ(calls, (std::vector<std::string>{"b-anon", "id-G"}));
+}
+
+TEST_F(Bus, RemoveAllDropsEveryEventAndButtonListenersUnderTheId) {
+    events->listenTo("E", Value(), listener("E"), "obj");
+    events->listenTo("G", Value(), listener("G"), "obj");
+    events->listenToButton("scene/btn", Value(), listener("button"), "obj");
+    events->listenTo("E", Value(), listener("other"), "other");
+    events->removeAllEventListeners("obj");
+    events->dispatch("E");
+    events->dispatch("G");
+    events->pressButton("scene/btn", Value());
+    EXPECT_EQ(calls, std::vector<std::string>{"other"});
+    EXPECT_FALSE(events->hasButtonListener("scene/btn"));
+}
+
+TEST_F(Bus, ThirdArgumentAddressesOneListener) {
+    events->listenTo("E", Value(), listener("x"), "x");
+    events->listenTo("E", Value(), listener("y"), "y");
+    events->dispatch("E", Value(), "y");
+    EXPECT_EQ(calls, std::vector<std::string>{"y"});
+}
+
+TEST_F(Bus, ChangesDuringDispatch) {
+    // The first listener removes the second and adds a third: neither is called in this dispatch.
+    bool added = false;
+    events->listenTo("E", Value(), Function::closure([&](runtime::Args) {
+                         calls.push_back("first");
+                         events->removeEventListener("E", "second");
+                         if (!std::exchange(added, true)) events->listenTo("E", Value(), listener("third"), "third");
+                         return Value();
+                     }),
+                     "first");
+    events->listenTo("E", Value(), listener("second"), "second");
+    events->dispatch("E");
+    EXPECT_EQ(calls, std::vector<std::string>{"first"});
+    calls.clear();
+    events->dispatch("E");
+    EXPECT_EQ(calls, (std::vector<std::string>{"first", "third"}));
+}
+
+TEST_F(Bus, AListenerThatRemovesItselfAndReplacesItselfIsSafe) {
+    events->listenTo("E", Value(), Function::closure([&](runtime::Args) {
+                         events->removeAllEventListeners("self");  // frees the registration under our feet
+                         calls.push_back("ran");
+                         return Value();
+                     }),
+                     "self");
+    events->dispatch("E");
+    events->dispatch("E");
+    EXPECT_EQ(calls, std::vector<std::string>{"ran"});
+}
+
+TEST_F(Bus, EndingAStateDropsItsRegistrations) {
+    listenIn(a, "E", "a-id", "a");
+    listenIn(a, "E", "a-anon");
+    listenIn(b, "E", "b");
+    host.destroyState(a);
+    events->dispatch("E");
+    EXPECT_EQ(calls, std::vector<std::string>{"b"});
+}
+
+TEST_F(Bus, ListenersRunInTheirOwnStateAndAnErrorStopsOnlyThatListener) {
+    std::vector<std::string> states;
+    auto where = Function::closure([&](runtime::Args) {
+        states.push_back(runtime::ScriptState::current() ? runtime::ScriptState::current()->name() : "none");
+        return Value();
+    });
+    {
+        runtime::CurrentState guard(a);
+        events->listenTo(
+            "E", Value(),
+            Function::closure([](runtime::Args) -> Value { throw runtime::ScriptError("listener failed"); }), "bad");
+        events->listenTo("E", Value(), where, "a");
+    }
+    {
+        runtime::CurrentState guard(b);
+        events->listenTo("E", Value(), where, "b");
+    }
+    events->dispatch("E");
+    EXPECT_EQ(states, (std::vector<std::string>{"a", "b"}));
+    EXPECT_EQ(host.printed(), std::vector<std::string>{"[ERROR] listener failed"});
+}
+
+TEST_F(Bus, DispatchRecordsTheSenderInTheJournal) {
+    {
+        runtime::CurrentState guard(a);
+        events->dispatch("E", Table::record({{"k", 1}}));
+    }
+    auto calls = host.journal().callsOf("Events", "dispatch");
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].args[3], Value("a"));
+}

@@ -1,0 +1,79 @@
+#include "host/Host.h"
+
+#include <gtest/gtest.h>
+
+#include "host/test/TestHost.h"
+#include "runtime/NumberText.h"
+#include "runtime/ScriptError.h"
+
+using runtime::Value;
+
+TEST(Host, FrameRunsItsPhasesInOneFixedOrder) {
+    host::TestHost host;
+    std::vector<std::string> order;
+    using Phase = host::Host::FramePhase;
+    host.addFrameTask(Phase::Teardown, [&](double) { order.push_back("teardown-task"); });
+    host.addFrameTask(Phase::Updates, [&](double dt) { order.push_back("update " + runtime::numberText(dt)); });
+    host.addFrameTask(Phase::Timers, [&](double) { order.push_back("timers"); });
+    host.post(nullptr, [&] { order.push_back("completion"); });
+    host.requestTeardown([&] { order.push_back("deferred"); });
+    host.frame(0.5);
+    EXPECT_EQ(order, (std::vector<std::string>{"timers", "completion", "update 0.5", "teardown-task", "deferred"}));
+    EXPECT_EQ(host.time(), 0.5);
+}
+
+TEST(Host, CompletionsQueuedDuringThePhaseWaitForTheNextFrame) {
+    host::TestHost host;
+    int delivered = 0;
+    host.post(nullptr, [&] {
+        ++delivered;
+        host.post(nullptr, [&] { ++delivered; });
+    });
+    host.frame(0.1);
+    EXPECT_EQ(delivered, 1);
+    host.frame(0.1);
+    EXPECT_EQ(delivered, 2);
+}
+
+TEST(Host, BoundaryCatchesErrorsLogsThemAndTheFrameGoesOn) {
+    host::TestHost host;
+    auto& state = host.createState("pkg");
+    bool later = false;
+    host.post(&state, [] { throw runtime::ScriptError("bad thing"); });
+    host.post(&state, [] { throw std::runtime_error("std thing"); });
+    host.post(&state, [&] { later = runtime::ScriptState::current() == &state; });
+    host.frame(0.1);
+    EXPECT_TRUE(later);
+    EXPECT_EQ(host.printed(), (std::vector<std::string>{"[ERROR] bad thing", "[ERROR] std thing"}));
+    EXPECT_EQ(runtime::ScriptState::current(), nullptr);
+}
+
+TEST(Host, AStateEndedFromItsOwnCallbackEndsAtTheEndOfTheFrame) {
+    host::TestHost host;
+    auto& state = host.createState("pkg");
+    bool dropped = true;
+    host.post(&state, [&] {
+        host.destroyState(state);
+        EXPECT_TRUE(host.alive(&state));  // still running its own callback
+    });
+    host.post(&state, [&] { dropped = false; });
+    host.frame(0.1);
+    EXPECT_FALSE(host.alive(&state));
+    EXPECT_FALSE(dropped);  // the rest of the frame still reached it
+
+    auto& other = host.createState("other");
+    bool called = false;
+    host.post(&other, [&] { called = true; });
+    host.destroyState(other);  // outside any callback: at once, with its pending completions
+    host.frame(0.1);
+    EXPECT_FALSE(called);
+}
+
+TEST(Host, BindModuleFindsHostModulesAndAbsentOnesAreNull) {
+    host::TestHost host;
+    auto& state = host.createState("pkg");
+    EXPECT_NE(state.bindModule("Events"), nullptr);
+    EXPECT_EQ(state.bindModule("PlatformAppData"), nullptr);  // the test host has none
+    EXPECT_TRUE(state.global("Events").isObject());
+    EXPECT_TRUE(state.global("PlatformAppData").isNil());
+}
