@@ -2,6 +2,13 @@
 
 #include <cstdio>
 
+#include <filesystem>
+
+#if __has_include("runtime/ConfigReader.h")
+#include "runtime/ConfigReader.h"
+#define ORVO_HAS_READER 1
+#endif
+#include "runtime/ModuleCatalog.h"
 #include "runtime/ScriptError.h"
 
 namespace runtime {
@@ -44,22 +51,99 @@ ObjectRef ScriptState::boundModule(std::string_view name) const {
 
 void ScriptState::preload(std::string name, ModuleLoader loader) { preload_[std::move(name)] = std::move(loader); }
 
+void ScriptState::mount(std::string root, std::shared_ptr<const ModuleCatalog> catalog) {
+    std::string r = normalisePath(root);
+    if (!r.empty() && r.back() != '/') r += '/';
+    mounts_.emplace_back(std::move(r), std::move(catalog));
+}
+
+std::vector<std::string> ScriptState::candidates(const std::string& name) const {
+    std::string file = name;
+    for (char& c : file)
+        if (c == '.') c = '/';
+    std::vector<std::string> out;
+    size_t start = 0;
+    while (start <= searchPath_.size()) {
+        size_t end = searchPath_.find(';', start);
+        if (end == std::string::npos) end = searchPath_.size();
+        std::string templ = searchPath_.substr(start, end - start);
+        start = end + 1;
+        if (templ.empty()) continue;
+        std::string candidate;
+        for (char c : templ) candidate += c == '?' ? file : std::string(1, c);
+        out.push_back(std::move(candidate));
+    }
+    return out;
+}
+
+const ModuleLoader* ScriptState::compiled(const std::string& candidate) const {
+    std::string path = normalisePath(candidate);
+    for (const auto& [root, catalog] : mounts_) {
+        if (path.compare(0, root.size(), root) != 0) continue;
+        if (const auto* loader = catalog->find(path.substr(root.size()))) return loader;
+    }
+    return nullptr;
+}
+
+std::optional<std::string> ScriptState::searchPathFor(const std::string& name) const {
+    for (const auto& candidate : candidates(name)) {
+        std::error_code ec;
+        if (compiled(candidate) || std::filesystem::is_regular_file(candidate, ec)) return candidate;
+    }
+    return std::nullopt;
+}
+
+std::optional<ModuleLoader> ScriptState::findOnPath(const std::string& name, std::string& notFound) const {
+    for (const auto& candidate : candidates(name)) {
+        if (const auto* loader = compiled(candidate)) return *loader;
+        std::error_code ec;
+        if (std::filesystem::is_regular_file(candidate, ec)) {
+            // A data module: a configuration file, read and never executed; its `entry` calls reach the
+            // global `entry` in force.
+            return ModuleLoader([candidate](ScriptState& state, const std::string& module) -> Value {
+                std::vector<TableRef> records;
+                try {
+#ifdef ORVO_HAS_READER
+                    records = readEntryFile(candidate);
+#endif
+                } catch (const ScriptError& e) {
+                    throw ScriptError("error loading module '" + module + "' from file '" + candidate + "':\n\t" +
+                                      e.what());
+                }
+                for (const auto& record : records) {
+                    Value entry = state.global("entry");
+                    if (!entry.isFunction()) throw ScriptError("attempt to call a nil value (global 'entry')");
+                    (*entry.asFunction())({Value(record)});
+                }
+                return {};
+            });
+        }
+        notFound += "\n\tno file '" + candidate + "'";
+    }
+    return std::nullopt;
+}
+
 Value ScriptState::require(const std::string& name) {
     if (auto it = loaded_.find(name); it != loaded_.end()) return it->second;
     if (loading_.count(name)) throw ScriptError("loop or previous error loading module '" + name + "'");
-    auto it = preload_.find(name);
-    if (it == preload_.end())
-        throw ScriptError("module '" + name + "' not found:\n\tno field package.preload['" + name + "']");
+    std::optional<ModuleLoader> loader;
+    if (auto it = preload_.find(name); it != preload_.end()) loader = it->second;
+    std::string notFound = "\n\tno field package.preload['" + name + "']";
+    if (!loader) loader = findOnPath(name, notFound);
+    if (!loader && extraSearcher_) loader = extraSearcher_(*this, name, notFound);
+    if (!loader) throw ScriptError("module '" + name + "' not found:" + notFound);
     loading_.insert(name);
     Value result;
     try {
         CurrentState guard(*this);
-        result = it->second(*this, name);
+        result = (*loader)(*this, name);
     } catch (...) {
         loading_.erase(name);
         throw;
     }
     loading_.erase(name);
+    // A module that stored its own record while loading keeps it.
+    if (auto it = loaded_.find(name); it != loaded_.end()) return it->second;
     if (result.isNil()) result = Value(true);
     loaded_[name] = result;
     return result;

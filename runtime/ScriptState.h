@@ -8,6 +8,8 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "runtime/Function.h"
 #include "runtime/Object.h"
@@ -17,6 +19,7 @@
 namespace runtime {
 
 class ScriptState;
+class ModuleCatalog;
 
 // A compiled module's body: runs once per state and gives the module's value (nothing counts as true).
 using ModuleLoader = std::function<Value(ScriptState& state, const std::string& name)>;
@@ -56,11 +59,25 @@ public:
     }
 
     // Module loading: a module runs at most once per state; a failed load leaves no record, so a later
-    // require retries it.
+    // require retries it. The searchers run in order: preloaded modules, the search path (compiled modules of
+    // a mounted catalog, then data modules on disk; the first existing candidate wins), then the extra
+    // searcher (the on-device one). Not found: "module 'X' not found:" and one line per place tried.
     void preload(std::string name, ModuleLoader loader);
     Value require(const std::string& name);
     bool isLoaded(std::string_view name) const;
     void forget(std::string_view name);
+
+    // The search path: ";"-separated templates in which "?" stands for the module name.
+    const std::string& searchPath() const { return searchPath_; }
+    void setSearchPath(std::string path) { searchPath_ = std::move(path); }
+    // Compiled modules answer for search-path candidates under `root`.
+    void mount(std::string root, std::shared_ptr<const ModuleCatalog> catalog);
+    // A searcher gives a loader, or nothing and the text of the places it tried.
+    using Searcher =
+        std::function<std::optional<ModuleLoader>(ScriptState& state, const std::string& name, std::string& notFound)>;
+    void setExtraSearcher(Searcher searcher) { extraSearcher_ = std::move(searcher); }
+    // Where the path searcher finds a module: the first existing candidate, or nothing.
+    std::optional<std::string> searchPathFor(const std::string& name) const;
 
     // The develop flag: written once (by `globals`), false until then.
     bool developFlag() const { return developFlag_.value_or(false); }
@@ -86,6 +103,13 @@ private:
     std::map<std::string, ModuleLoader, std::less<>> preload_;
     std::map<std::string, Value, std::less<>> loaded_;
     std::set<std::string, std::less<>> loading_;
+    std::string searchPath_;
+    std::vector<std::pair<std::string, std::shared_ptr<const ModuleCatalog>>> mounts_;
+    Searcher extraSearcher_;
+
+    std::optional<ModuleLoader> findOnPath(const std::string& name, std::string& notFound) const;
+    std::vector<std::string> candidates(const std::string& name) const;
+    const ModuleLoader* compiled(const std::string& candidate) const;
     std::optional<bool> developFlag_;
     std::mt19937 random_;
 };
