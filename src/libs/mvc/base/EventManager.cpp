@@ -1,0 +1,146 @@
+#include "libs/mvc/base/EventManager.h"
+
+#include <algorithm>
+
+#include "util/globalsBase.h"
+
+namespace orvo {
+
+namespace {
+const std::vector<Listener> kNoListeners;
+}
+
+void EventManager::addListener(const Value& eventId, const Listener& listener) {
+    if (eventId.isNil()) {
+        logAlert("got add listener with nil eventId.");
+        return;
+    }
+    if (!listener.present()) {
+        logAlert("got add listener with nil listener.");
+        return;
+    }
+    std::string id = runtime::toText(eventId);
+    if (processing_) {
+        newListeners_.emplace_back(id, listener);
+    } else {
+        add(id, listener);
+    }
+}
+
+void EventManager::removeListener(const Value& eventId, const Listener& listener) {
+    if (eventId.isNil()) {
+        logAlert("got remove listener with nil eventId.");
+        return;
+    }
+    if (!listener.present()) {
+        logAlert("got remove listener with nil listener.");
+        return;
+    }
+    std::string id = runtime::toText(eventId);
+    if (!processing_) {
+        remove(id, listener);
+        return;
+    }
+    deadListeners_.emplace_back(id, listener);
+    auto it = std::find_if(newListeners_.begin(), newListeners_.end(),
+                           [&](const auto& p) { return p.first == id && p.second.same(listener); });
+    if (it != newListeners_.end()) newListeners_.erase(it);
+}
+
+void EventManager::add(const std::string& eventId, const Listener& listener) {
+    auto& list = listeners_[eventId];
+    for (const auto& l : list)
+        if (l.same(listener)) return;
+    list.push_back(listener);
+}
+
+void EventManager::remove(const std::string& eventId, const Listener& listener) {
+    auto it = listeners_.find(eventId);
+    if (it == listeners_.end()) return;
+    auto& list = it->second;
+    auto found = std::find_if(list.begin(), list.end(), [&](const Listener& l) { return l.same(listener); });
+    if (found != list.end()) list.erase(found);
+    if (list.empty()) listeners_.erase(it);
+}
+
+bool EventManager::isDead(const std::string& eventId, const Listener& listener) const {
+    return std::any_of(deadListeners_.begin(), deadListeners_.end(),
+                       [&](const auto& p) { return p.first == eventId && p.second.same(listener); });
+}
+
+void EventManager::postEvent(const TableRef& event) {
+    if (event) queue_.push_back(event);
+}
+
+void EventManager::pushEvent(const TableRef& event) { dispatch(event); }
+
+void EventManager::dispatch(const TableRef& event) {
+    Value idValue = Event::eventId(event);
+    if (idValue.isNil()) return;
+    std::string id = runtime::toText(idValue);
+    auto it = listeners_.find(id);
+    if (it == listeners_.end()) return;
+    auto snapshot = it->second;  // changes during the walk do not change whom it visits
+    Value dispatcher = Event::dispatcher(event);
+    for (const auto& listener : snapshot) {
+        if (!listener.dispatcher.isNil() && listener.dispatcher != dispatcher) continue;
+        if (isDead(id, listener)) continue;
+        if (listener.listenOnce) removeListener(id, listener);
+        if (!listener.callback) {
+            if (!listener.selfReference.isNil()) logAlert("dispatchEvent " + id + " listener callback is nil.");
+            continue;
+        }
+        if (listener.selfReference.isNil()) {
+            (*listener.callback)({Value(event)});
+        } else {
+            (*listener.callback)({listener.selfReference, Value(event)});
+        }
+    }
+}
+
+void EventManager::processEvents(double) {
+    if (processing_) return;  // a nested pass would end the outer one's deferral early
+    processing_ = true;
+    std::vector<TableRef> taken;
+    if (!queue_.empty()) taken.swap(queue_);
+    size_t next = 0;
+    struct PassGuard {
+        EventManager& manager;
+        std::vector<TableRef>& taken;
+        size_t& next;
+        ~PassGuard() {
+            if (next < taken.size()) {
+                // Raised out of a callback: what the pass had not dispatched yet goes first next time.
+                manager.queue_.insert(manager.queue_.begin(), taken.begin() + static_cast<long>(next), taken.end());
+            }
+            manager.processing_ = false;
+            manager.applyPending();
+        }
+    } guard{*this, taken, next};
+    while (next < taken.size()) {
+        TableRef event = taken[next++];
+        dispatch(event);
+    }
+}
+
+void EventManager::applyPending() {
+    if (!deadListeners_.empty()) {
+        auto dead = std::move(deadListeners_);
+        deadListeners_.clear();
+        for (const auto& [id, listener] : dead) remove(id, listener);
+    }
+    if (!newListeners_.empty()) {
+        auto added = std::move(newListeners_);
+        newListeners_.clear();
+        for (const auto& [id, listener] : added) add(id, listener);
+    }
+}
+
+void EventManager::clearAllEvents() { queue_.clear(); }
+
+const std::vector<Listener>& EventManager::listenersOf(const std::string& eventId) const {
+    auto it = listeners_.find(eventId);
+    return it == listeners_.end() ? kNoListeners : it->second;
+}
+
+}  // namespace orvo

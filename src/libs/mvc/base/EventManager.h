@@ -1,0 +1,50 @@
+#pragma once
+
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "libs/mvc/base/Event.h"
+#include "libs/mvc/base/Listener.h"
+#include "runtime/Object.h"
+
+namespace orvo {
+
+// The event bus inside one package. Posted events wait for the next processing pass (one per frame);
+// pushed events are dispatched at once. While a pass runs, listener additions and removals are deferred to
+// its end: a listener added during a pass hears nothing in it, one removed is not called again in it.
+class EventManager : public runtime::Object {
+public:
+    std::string_view className() const override { return "EventManager"; }
+
+    void addListener(const Value& eventId, const Listener& listener);
+    void removeListener(const Value& eventId, const Listener& listener);
+    void postEvent(const TableRef& event);
+    void pushEvent(const TableRef& event);
+    // One pass: the events posted before it began, first in first out. An error raised by a callback leaves
+    // the pass, but the events not yet dispatched go back to the front of the queue and the deferred
+    // changes are applied, so nothing is lost and the manager is not left stuck in a pass.
+    void processEvents(double dt = 0);
+    void clearAllEvents();
+
+    bool processing() const { return processing_; }
+    size_t queuedEvents() const { return queue_.size(); }
+    // The listeners registered for an id, in order (empty when none).
+    const std::vector<Listener>& listenersOf(const std::string& eventId) const;
+
+private:
+    void add(const std::string& eventId, const Listener& listener);
+    void remove(const std::string& eventId, const Listener& listener);
+    void dispatch(const TableRef& event);
+    bool isDead(const std::string& eventId, const Listener& listener) const;
+    void applyPending();
+
+    bool processing_ = false;
+    std::vector<TableRef> queue_;
+    std::unordered_map<std::string, std::vector<Listener>> listeners_;
+    std::vector<std::pair<std::string, Listener>> newListeners_;
+    std::vector<std::pair<std::string, Listener>> deadListeners_;
+};
+
+}  // namespace orvo

@@ -1,0 +1,220 @@
+#include "libs/mvc/base/EventManager.h"
+
+#include <gtest/gtest.h>
+
+#include "runtime/ScriptError.h"
+#include "util/UtilFixture.h"
+
+using orvo::Event;
+using orvo::EventManager;
+using orvo::Listener;
+using runtime::Function;
+using runtime::Table;
+using runtime::Value;
+
+namespace {
+
+struct Manager : ::testing::Test, testutil::UtilState {
+    std::shared_ptr<EventManager> em = runtime::make<EventManager>();
+    std::vector<std::string> heard;
+
+    // A listener that logs "<tag>:<eventId>" and then runs `then`.
+    Listener listener(const std::string& tag, std::function<void()> then = {}, Value dispatcher = {}) {
+        auto fn = Function::closure([this, tag, then](runtime::Args args) {
+            heard.push_back(tag + ":" + runtime::toText(Event::eventId(args.back().asTable())));
+            if (then) then();
+            return Value();
+        });
+        return Listener{{}, fn, dispatcher, false};
+    }
+    void post(const char* id, Value dispatcher = {}) { em->postEvent(Event::make(id, dispatcher)); }
+};
+
+}  // namespace
+
+TEST_F(Manager, RegistrationOrderAndNoDoubles) {
+    auto a = listener("a");
+    em->addListener("E", a);
+    em->addListener("E", listener("b"));
+    auto again = a;
+    again.listenOnce = true;  // takes no part in identity
+    em->addListener("E", again);
+    em->pushEvent(Event::make("E"));
+    EXPECT_EQ(heard, (std::vector<std::string>{"a:E", "b:E"}));
+    EXPECT_EQ(em->listenersOf("E").size(), 2u);
+}
+
+TEST_F(Manager, DispatcherFilterAndSelfReference) {
+    auto d1 = Table::make(), d2 = Table::make();
+    em->addListener("E", listener("only-d1", {}, Value(d1)));
+    em->addListener("E", listener("any"));
+    auto self = Table::record({{"name", "me"}});
+    std::string selfSeen;
+    em->addListener("E", Listener{Value(self),
+                                  Function::closure([&](runtime::Args args) {
+                                      selfSeen = runtime::toText(args[0].asTable()->get("name"));
+                                      return Value();
+                                  }),
+                                  {},
+                                  false});
+    em->pushEvent(Event::make("E", Value(d2)));
+    em->pushEvent(Event::make("E", Value(d1)));
+    EXPECT_EQ(heard, (std::vector<std::string>{"any:E", "only-d1:E", "any:E"}));
+    EXPECT_EQ(selfSeen, "me");
+}
+
+TEST_F(Manager, PostedEventsWaitForThePassAndOnceListenersHearOne) {
+    auto once = listener("once");
+    once.listenOnce = true;
+    em->addListener("E", once);
+    post("E");
+    post("E");
+    EXPECT_TRUE(heard.empty());
+    em->processEvents();
+    EXPECT_EQ(heard, std::vector<std::string>{"once:E"});
+    EXPECT_TRUE(em->listenersOf("E").empty());
+}
+
+TEST_F(Manager, DeferralRulesDuringAPass) {
+    // "first" runs the case's script on its first call. Two passes: E, E; then E, F.
+    struct Listeners {
+        Listener second, late;
+    };
+    struct Case {
+        const char* name;
+        std::function<void(Manager&, Listeners&)> during;
+        std::vector<std::string> pass1, pass2;
+    };
+    const Case cases[] = {
+        {"posted during a pass waits for the next",
+         [](Manager& m, Listeners&) { m.post("F"); },
+         {"first:E", "second:E", "first:E", "second:E"},
+         {"f:F", "first:E", "second:E", "f:F"}},
+        {"pushed during a pass arrives at once",
+         [](Manager& m, Listeners&) { m.em->pushEvent(Event::make("F")); },
+         {"first:E", "f:F", "second:E", "first:E", "second:E"},
+         {"first:E", "second:E", "f:F"}},
+        {"added during a pass hears nothing in it, not even a push",
+         [](Manager& m, Listeners& l) {
+             m.em->addListener("E", l.late);
+             m.em->pushEvent(Event::make("E"));
+         },
+         {"first:E", "first:E", "second:E", "second:E", "first:E", "second:E"},
+         {"first:E", "second:E", "late:E", "f:F"}},
+        {"removed during a pass is skipped at once",
+         [](Manager& m, Listeners& l) { m.em->removeListener("E", l.second); },
+         {"first:E", "first:E"},
+         {"first:E", "f:F"}},
+        {"clearAllEvents keeps what the pass took",
+         [](Manager& m, Listeners&) {
+             m.post("F");
+             m.em->clearAllEvents();
+         },
+         {"first:E", "second:E", "first:E", "second:E"},
+         {"first:E", "second:E", "f:F"}},
+    };
+    for (const auto& c : cases) {
+        em = runtime::make<EventManager>();
+        heard.clear();
+        Listeners l{listener("second"), listener("late")};
+        bool ran = false;
+        em->addListener("E", listener("first", [&] {
+                            if (!std::exchange(ran, true)) c.during(*this, l);
+                        }));
+        em->addListener("E", l.second);
+        em->addListener("F", listener("f"));
+        post("E");
+        post("E");
+        em->processEvents();
+        EXPECT_EQ(heard, c.pass1) << c.name;
+        heard.clear();
+        post("E");
+        post("F");
+        em->processEvents();
+        EXPECT_EQ(heard, c.pass2) << c.name;
+    }
+}
+
+TEST_F(Manager, RemovedAndAddedAgainDuringAPassEndsLastInItsList) {
+    auto a = listener("a");
+    auto b = listener("b");
+    em->addListener("E", Listener{{},
+                                  Function::closure([&](runtime::Args) {
+                                      em->removeListener("E", a);
+                                      em->addListener("E", a);
+                                      return Value();
+                                  }),
+                                  {},
+                                  false});
+    em->addListener("E", a);
+    em->addListener("E", b);
+    post("E");
+    em->processEvents();
+    EXPECT_EQ(heard, std::vector<std::string>{"b:E"});  // silent for the rest of the pass
+    ASSERT_EQ(em->listenersOf("E").size(), 3u);
+    EXPECT_TRUE(em->listenersOf("E").back().same(a));
+}
+
+TEST_F(Manager, AddedThenRemovedDuringAPassIsNeverRegistered) {
+    auto ghost = listener("ghost");
+    em->addListener("E", Listener{{},
+                                  Function::closure([&](runtime::Args) {
+                                      em->addListener("E", ghost);
+                                      em->removeListener("E", ghost);
+                                      return Value();
+                                  }),
+                                  {},
+                                  false});
+    post("E");
+    em->processEvents();
+    EXPECT_EQ(em->listenersOf("E").size(), 1u);
+}
+
+TEST_F(Manager, PushOutsideAPassWalksItsCopy) {
+    auto second = listener("second");
+    em->addListener("E", listener("first", [&] { em->removeListener("E", second); }));
+    em->addListener("E", second);
+    em->pushEvent(Event::make("E"));
+    em->pushEvent(Event::make("E"));
+    EXPECT_EQ(heard, (std::vector<std::string>{"first:E", "second:E", "first:E"}));
+}
+
+TEST_F(Manager, PlainRecordsAndAbsentArguments) {
+    em->addListener("E", listener("a"));
+    em->postEvent(Table::record({{"eventId", "E"}}));
+    em->postEvent(Table::make());  // no id: reaches no one
+    em->processEvents();
+    EXPECT_EQ(heard, std::vector<std::string>{"a:E"});
+
+    em->addListener(Value(), listener("x"));
+    em->addListener("E", Listener{});
+    em->removeListener(Value(), listener("x"));
+    em->removeListener("E", Listener{});
+    em->addListener("N", Listener{Value(Table::make()), nullptr, {}, false});
+    em->pushEvent(Event::make("N"));
+    EXPECT_EQ(alerts(), (testutil::Alerts{{"ALERT", "got add listener with nil eventId.", "OK", "true"},
+                                          {"ALERT", "got add listener with nil listener.", "OK", "true"},
+                                          {"ALERT", "got remove listener with nil eventId.", "OK", "true"},
+                                          {"ALERT", "got remove listener with nil listener.", "OK", "true"},
+                                          {"ALERT", "dispatchEvent N listener callback is nil.", "OK", "true"}}));
+}
+
+TEST_F(Manager, AnErrorInACallbackLosesNothingAndLeavesNoPassOpen) {
+    bool fail = true;
+    em->addListener("E", listener("e", [&] {
+                        if (std::exchange(fail, false)) {
+                            em->addListener("E", listener("added"));
+                            throw runtime::ScriptError("callback failed");
+                        }
+                    }));
+    post("E");
+    post("F");
+    post("G");
+    em->addListener("F", listener("f"));
+    EXPECT_THROW(em->processEvents(), runtime::ScriptError);
+    EXPECT_FALSE(em->processing());
+    EXPECT_EQ(em->queuedEvents(), 2u);           // F and G go first next time
+    EXPECT_EQ(em->listenersOf("E").size(), 2u);  // the deferred addition was applied
+    em->processEvents();
+    EXPECT_EQ(heard, (std::vector<std::string>{"e:E", "f:F"}));
+}
