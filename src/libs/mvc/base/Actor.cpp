@@ -1,0 +1,127 @@
+#include "libs/mvc/base/Actor.h"
+
+#include "libs/mvc/base/Context.h"
+#include "libs/mvc/base/EventManager.h"
+#include "libs/mvc/viewf/View.h"
+#include "util/globalsBase.h"
+
+namespace orvo {
+
+void Actor::init(const TableRef& params) {
+    // A value that is present but no context is refused like a missing one.
+    auto context = runtime::ensure<Context>(params ? params->get("context") : Value());
+    if (!context) {
+        logAlert("Actor:init - bad context");
+        return;
+    }
+    context_ = context;
+}
+
+std::shared_ptr<Context> Actor::contextFor(const char* shortcut) {
+    auto context = context_.lock();
+    if (!context) log(Value(self<Actor>()), std::string("Actor:") + shortcut + " - bad context");
+    return context;
+}
+
+void Actor::postEvent(const TableRef& event) {
+    auto context = contextFor("postEvent");
+    if (!context || !event) return;
+    event->set("dispatcher", Value(self<Actor>()));
+    event->set("context", Value(context));
+    context->eventManager->postEvent(event);
+}
+
+void Actor::pushEvent(const TableRef& event) {
+    auto context = contextFor("pushEvent");
+    if (!context || !event) return;
+    event->set("dispatcher", Value(self<Actor>()));
+    context->eventManager->pushEvent(event);
+}
+
+void Actor::addListener(const Value& eventId, const Listener& listener) {
+    if (auto context = contextFor("addListener")) context->eventManager->addListener(eventId, listener);
+}
+
+void Actor::removeListener(const Value& eventId, const Listener& listener) {
+    if (auto context = contextFor("removeListener")) context->eventManager->removeListener(eventId, listener);
+}
+
+TableRef Actor::getModel() {
+    auto context = contextFor("getModel");
+    return context ? context->getModel() : nullptr;
+}
+
+std::shared_ptr<View> Actor::getView() {
+    auto context = contextFor("getView");
+    return context ? context->getView() : nullptr;
+}
+
+std::shared_ptr<View> Actor::getChildView(const Value& viewId) {
+    auto context = contextFor("getChildView");
+    if (!context) return nullptr;
+    if (!context->getView()) {
+        log(Value(self<Actor>()), "Actor:getChildView - bad base view");
+        return nullptr;
+    }
+    return context->getView()->getChild(viewId);
+}
+
+Value Actor::runFlow(const Value& flowId, const Value& flowObject, const Value& callBack, const Value& callbackSelf) {
+    auto context = contextFor("runFlow");
+    return context ? context->runFlow(flowId, flowObject, callBack, callbackSelf) : Value();
+}
+
+#define ORVO_ACTOR_BI(name)                                                                                  \
+    void Actor::name(const Value& ctx, const Value& action, const Value& params, const Value& alternative) { \
+        if (auto context = contextFor(#name)) context->name(ctx, action, params, alternative);               \
+    }
+ORVO_ACTOR_BI(biDebug10)
+ORVO_ACTOR_BI(biDebug5)
+ORVO_ACTOR_BI(biDebug)
+ORVO_ACTOR_BI(biUsage)
+ORVO_ACTOR_BI(biKpi)
+#undef ORVO_ACTOR_BI
+
+void Actor::biError(const Value& action, const Value& params, const Value& alternativeFeature) {
+    if (auto context = contextFor("biError")) context->biError(action, params, alternativeFeature);
+}
+
+namespace {
+// The sound shortcuts log nothing: a context without a route plays nothing.
+void callSoundManager(const Value& manager, const char* name, std::initializer_list<Value> args) {
+    Value fn = manager.isTable() ? manager.asTable()->get(name) : Value();
+    if (fn.isFunction()) (*fn.asFunction())(args);
+}
+}  // namespace
+
+void Actor::playSound(const Value& musicId, const Value& loop) {
+    auto context = context_.lock();
+    if (!context) return;
+    if (context->SoundManager.truthy()) {
+        callSoundManager(context->SoundManager, "playSound", {musicId, loop});
+    } else if (context->scenesStack) {
+        context->scenesStack->playSound(musicId, loop);
+    }
+}
+
+void Actor::playRandomSound(const Value& musicId, const Value& loop) {
+    auto context = context_.lock();
+    if (!context) return;
+    if (context->SoundManager.truthy()) {
+        callSoundManager(context->SoundManager, "playRandomSound", {musicId, loop});
+    } else if (context->scenesStack) {
+        context->scenesStack->playRandomSound(musicId, loop);
+    }
+}
+
+void Actor::stopSound(const Value& musicId) {
+    auto context = context_.lock();
+    if (!context) return;
+    if (context->SoundManager.truthy()) {
+        callSoundManager(context->SoundManager, "stopSound", {musicId});
+    } else if (context->scenesStack) {
+        context->scenesStack->stopSound(musicId);
+    }
+}
+
+}  // namespace orvo

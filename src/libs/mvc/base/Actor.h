@@ -1,0 +1,62 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "libs/mvc/base/Event.h"
+#include "libs/mvc/base/Listener.h"
+#include "runtime/Function.h"
+#include "runtime/Object.h"
+
+namespace orvo {
+
+class Context;
+class View;
+
+// Base of every object that belongs to a context: the controller, commands, views, services. It holds its
+// context weakly (the context owns the actors, not the other way round) and offers shortcuts to the
+// context's facilities; without a context each shortcut only logs.
+class Actor : public runtime::Object {
+public:
+    std::string_view className() const override { return "Actor"; }
+    // Takes `context` from the record through the class check; a missing or wrong one alerts.
+    void init(const TableRef& params) override;
+
+    std::shared_ptr<Context> context() const { return context_.lock(); }
+    void setContext(const std::shared_ptr<Context>& context) { context_ = context; }
+
+    void postEvent(const TableRef& event);
+    void pushEvent(const TableRef& event);
+    void addListener(const Value& eventId, const Listener& listener);
+    void removeListener(const Value& eventId, const Listener& listener);
+    virtual TableRef getModel();
+    std::shared_ptr<View> getView();
+    std::shared_ptr<View> getChildView(const Value& viewId);
+    Value runFlow(const Value& flowId, const Value& flowObject, const Value& callBack = {},
+                  const Value& callbackSelf = {});
+
+    void biDebug10(const Value& context, const Value& action, const Value& params = {},
+                   const Value& alternativeFeature = {});
+    void biDebug5(const Value& context, const Value& action, const Value& params = {},
+                  const Value& alternativeFeature = {});
+    void biDebug(const Value& context, const Value& action, const Value& params = {},
+                 const Value& alternativeFeature = {});
+    void biUsage(const Value& context, const Value& action, const Value& params = {},
+                 const Value& alternativeFeature = {});
+    void biKpi(const Value& context, const Value& action, const Value& params = {},
+               const Value& alternativeFeature = {});
+    void biError(const Value& action, const Value& params = {}, const Value& alternativeFeature = {});
+
+    void playSound(const Value& musicId, const Value& loop = {});
+    void playRandomSound(const Value& musicId, const Value& loop = {});
+    void stopSound(const Value& musicId);
+
+protected:
+    // The context, or nothing after logging "Actor:<shortcut> - bad context".
+    std::shared_ptr<Context> contextFor(const char* shortcut);
+
+private:
+    std::weak_ptr<Context> context_;
+};
+
+}  // namespace orvo

@@ -1,0 +1,73 @@
+#include "libs/mvc/base/AnalyticsReporter.h"
+
+#include "host/modules/Analytics.h"
+#include "runtime/ScriptState.h"
+#include "util/globals.h"
+
+namespace orvo {
+
+namespace {
+constexpr double kDefaultLevel = 20;
+
+int levelOf(std::string_view name) {
+    for (const auto& [n, number] : BI_LEVELS)
+        if (n == name) return number;
+    return 0;
+}
+}  // namespace
+
+void AnalyticsReporter::init(const TableRef& params) {
+    Value named = params ? params->get("feature") : Value();
+    feature = named.isNil() ? std::string() : runtime::toText(named);
+    Value threshold = params ? params->get("biLevel") : Value();
+    if (auto n = runtime::toNumber(threshold)) {
+        level = *n;
+    } else {
+        // Launch data may carry anything here; a threshold that is no number would fail every report.
+        logWarn("AnalyticsReporter: biLevel is not a number, using 20:", threshold);
+        level = kDefaultLevel;
+    }
+    printReport = params && params->get("printReport").truthy();
+    for (const auto& [number, name] : BI_LEVELS_STR) biLevelsStr[number] = std::string(name);
+}
+
+void AnalyticsReporter::biDebug10(const Value& c, const Value& a, const Value& p, const Value& alt) {
+    reportBi(levelOf("DEBUG10"), c, a, p, alt);
+}
+void AnalyticsReporter::biDebug5(const Value& c, const Value& a, const Value& p, const Value& alt) {
+    reportBi(levelOf("DEBUG5"), c, a, p, alt);
+}
+void AnalyticsReporter::biDebug(const Value& c, const Value& a, const Value& p, const Value& alt) {
+    reportBi(levelOf("DEBUG"), c, a, p, alt);
+}
+void AnalyticsReporter::biUsage(const Value& c, const Value& a, const Value& p, const Value& alt) {
+    reportBi(levelOf("USAGE"), c, a, p, alt);
+}
+void AnalyticsReporter::biKpi(const Value& c, const Value& a, const Value& p, const Value& alt) {
+    reportBi(levelOf("KPI"), c, a, p, alt);
+}
+void AnalyticsReporter::biError(const Value& action, const Value& params, const Value& alternativeFeature) {
+    reportBi(levelOf("KPI"), "error", action, params, alternativeFeature);
+}
+
+void AnalyticsReporter::reportBi(double reportLevel, const Value& context, const Value& action, const Value& params,
+                                 const Value& alternativeFeature) {
+    if (reportLevel > level) return;
+    std::string sentFeature = alternativeFeature.truthy() ? runtime::toText(alternativeFeature) : feature;
+    auto name = biLevelsStr.find(reportLevel);
+    Value levelName = name == biLevelsStr.end() ? Value() : Value(name->second);
+    if (printReport) {
+        log("****************** reportAnalytics ******************");
+        log("biLevel= " + runtime::toText(levelName) + ", F=" + sentFeature, ", C=" + runtime::toText(context),
+            ", A=" + runtime::toText(action));
+        dPrintTable(params);
+        log(std::string(53, '*'));
+    }
+    TableRef record = params.isTable() ? params.asTable() : runtime::Table::make();
+    record->set("el", levelName);
+    auto* state = runtime::ScriptState::current();
+    auto analytics = state ? std::dynamic_pointer_cast<host::Analytics>(state->bindModule("Analytics")) : nullptr;
+    if (analytics) analytics->reportAnalytics(sentFeature, runtime::toText(context), runtime::toText(action), record);
+}
+
+}  // namespace orvo

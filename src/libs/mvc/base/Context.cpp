@@ -1,0 +1,273 @@
+#include "libs/mvc/base/Context.h"
+
+#include <algorithm>
+
+#include "host/modules/Events.h"
+#include "libs/mvc/base/AnalyticsReporter.h"
+#include "libs/mvc/base/EventManager.h"
+#include "libs/mvc/base/Factory.h"
+#include "libs/mvc/control/Controller.h"
+#include "libs/mvc/viewf/View.h"
+#include "runtime/Class.h"
+#include "runtime/ScriptState.h"
+#include "util/globalsBase.h"
+#include "util/mytable.h"
+
+namespace orvo {
+
+using runtime::Table;
+
+namespace {
+
+constexpr double kDefaultBiLevel = 20;
+
+Value field(const TableRef& t, const char* key) { return t ? t->get(key) : Value(); }
+
+std::shared_ptr<host::Events> hostEvents() {
+    auto* state = runtime::ScriptState::current();
+    return state ? std::dynamic_pointer_cast<host::Events>(state->bindModule("Events")) : nullptr;
+}
+
+// A module's value, or nothing when it cannot be loaded.
+Value tryRequire(const std::string& name) {
+    auto* state = runtime::ScriptState::current();
+    if (!state) return {};
+    Value result;
+    if (auto error = runtime::protectedCall([&] { result = state->require(name); })) {
+        logDebug("Context: cannot load " + name + ": " + *error);
+        return {};
+    }
+    return result;
+}
+
+std::shared_ptr<Flow> makeFlow(const Value& flowModule, const Value& flowId) {
+    Value table = flowModule.isTable() ? flowModule.asTable()->get("flowIDToFlow") : Value();
+    Value cls = table.isTable() ? table.asTable()->get(flowId) : Value();
+    auto flowClass = cls.as<runtime::Class>();
+    return flowClass ? std::dynamic_pointer_cast<Flow>(flowClass->create(nullptr)) : nullptr;
+}
+
+}  // namespace
+
+void Context::init(const TableRef& initParams) {
+    TableRef params = initParams ? initParams : Table::make();
+    if (!params->get("biParams").isTable()) params->set("biParams", Table::make());
+    initParamsForAnalytics(params->get("biParams"));
+
+    eventManager = runtime::make<EventManager>();
+    analyticsReporter = runtime::make<AnalyticsReporter>(
+        Table::record({{"feature", feature}, {"biLevel", biLevel}, {"printReport", params->get("printReport")}}));
+
+    auto factoryParams = Table::record({{"context", Value(self<Context>())}});
+    for (const char* key :
+         {"modelFile", "modelPath", "viewFile", "viewPath", "controlFile", "controlPath", "serviceFile", "servicePath"})
+        factoryParams->set(key, params->get(key));
+    factory = runtime::make<Factory>(factoryParams);
+
+    assetVer = params->get("assetVer");
+    updateables_.clear();
+    updateablesToRemove_.clear();
+    model = factory->getModel();
+    if (!model) model = Table::make();
+    mytable::override(model, params->get("serverModel"));
+    basePath = params->get("basePath");
+
+    auto actorParams = Table::record({{"context", Value(self<Context>())}});
+    view = runtime::make<View>(actorParams);
+    controller = runtime::make<Controller>(actorParams);
+
+    initModel();
+    initView();
+    initController();
+    initServices();
+}
+
+void Context::initParamsForAnalytics(const Value& biParams) {
+    const auto& bi = biParams.asTable();
+    Value level = field(bi, "biLevel");
+    biLevel = level.isNil() ? Value(kDefaultBiLevel) : level;
+    if (!feature.empty()) return;
+    Value named = field(bi, "feature");
+    if (named.truthy()) {
+        feature = runtime::toText(named);
+    } else {
+        logWarn("Missing mandatory field: self.feature");
+        feature = "";
+    }
+}
+
+void Context::destroy() {
+    updateables_.clear();
+    updateablesToRemove_.clear();
+    if (eventManager) eventManager->clearAllEvents();
+    if (controller) controller->resetAllCommands();
+    if (factory) factory->releaseContext(Value(self<Context>()));
+    isDestroyed = true;
+}
+
+void Context::addUpdateable(const runtime::ObjectRef& updateable) {
+    if (!updateable) return;
+    auto pending = std::find(updateablesToRemove_.begin(), updateablesToRemove_.end(), updateable);
+    if (pending != updateablesToRemove_.end()) updateablesToRemove_.erase(pending);
+    for (auto& [member, active] : updateables_) {
+        if (member == updateable) {
+            active = true;
+            return;
+        }
+    }
+    updateables_.emplace_back(updateable, true);
+}
+
+void Context::removeUpdateable(const runtime::ObjectRef& updateable) {
+    if (!updateable) return;
+    if (std::find(updateablesToRemove_.begin(), updateablesToRemove_.end(), updateable) == updateablesToRemove_.end())
+        updateablesToRemove_.push_back(updateable);
+    for (auto& [member, active] : updateables_)
+        if (member == updateable) active = false;
+}
+
+void Context::update(double dt, double absoluteDt, double absoluteTime) {
+    if (!updateablesToRemove_.empty()) {
+        std::erase_if(updateables_, [&](const auto& member) {
+            return std::find(updateablesToRemove_.begin(), updateablesToRemove_.end(), member.first) !=
+                   updateablesToRemove_.end();
+        });
+        updateablesToRemove_.clear();
+    }
+    // Members that join during the walk are updated from the next frame on.
+    size_t count = updateables_.size();
+    for (size_t i = 0; i < count && i < updateables_.size(); ++i) {
+        if (!updateables_[i].second) continue;
+        runtime::ObjectRef member = updateables_[i].first;
+        if (auto* target = dynamic_cast<Updateable*>(member.get())) target->update(dt, absoluteDt, absoluteTime);
+    }
+    if (eventManager) eventManager->processEvents(dt);
+}
+
+std::string Context::getListenerId(const std::string& eventId) const {
+    return listenerId ? *listenerId + "_" + eventId : eventId;
+}
+
+void Context::listenToExternalEvent(const std::string& eventId, const Value& commandId) {
+    if (auto events = hostEvents()) {
+        auto callback = runtime::Function::method<&Context::onExternalEventCallback, Context>("onExternalEvent");
+        events->listenTo(eventId, Value(self<Context>()), callback, getListenerId(eventId));
+    } else {
+        logError("Context:listenToExternalEvent - the host offers no Events");
+    }
+    if (commandId.truthy() && controller) controller->mapCommand(eventId, commandId);
+    if (!externalEventsIds) externalEventsIds.emplace();
+    externalEventsIds->push_back(eventId);
+}
+
+Value Context::onExternalEventCallback(runtime::Args args) {
+    onExternalEvent(runtime::argAt(args, 0).asTable());
+    return {};
+}
+
+void Context::onExternalEvent(const TableRef& hostEvent) {
+    // A destroyed context's queue is never processed again: posting would only grow it.
+    if (isDestroyed || !hostEvent) return;
+    eventManager->postEvent(Event::make(hostEvent->get("eventId"), Value(self<Context>()), Value(hostEvent)));
+}
+
+void Context::removeExternalEventListeners() {
+    if (!externalEventsIds) return;
+    auto events = hostEvents();
+    for (const auto& id : *externalEventsIds)
+        if (events) events->removeEventListener(id, getListenerId(id));
+    externalEventsIds.reset();
+}
+
+void Context::waitForEvent(const std::string& eventId, const Value& selfRef, const Value& callbackRef) {
+    std::string latch = eventId + "flag";
+    auto call = [selfRef, callbackRef, eventId] {
+        if (callbackRef.isFunction()) (*callbackRef.asFunction())({selfRef, Value(eventId)});
+    };
+    if (model->get(latch).truthy()) {
+        model->set(latch, Value());
+        call();
+        return;
+    }
+    // Each wait has a listener of its own, which removes itself when the event comes.
+    std::weak_ptr<Context> weakSelf = self<Context>();
+    auto holder = std::make_shared<std::weak_ptr<runtime::Function>>();
+    auto listener = runtime::Function::closure([weakSelf, holder, eventId, latch, call](runtime::Args) -> Value {
+        auto self = weakSelf.lock();
+        if (!self) return {};
+        if (auto fn = holder->lock()) self->eventManager->removeListener(eventId, Listener{{}, fn, {}, false});
+        self->model->set(latch, Value());
+        call();
+        return {};
+    });
+    *holder = listener;
+    eventManager->addListener(eventId, Listener{{}, listener, {}, false});
+}
+
+void Context::setEvent(const std::string& eventId) {
+    model->set(eventId + "flag", true);
+    eventManager->postEvent(Event::make(eventId, Value(), Value(Table::make())));
+}
+
+#define ORVO_CONTEXT_BI(name)                                                                                  \
+    void Context::name(const Value& ctx, const Value& action, const Value& params, const Value& alternative) { \
+        analyticsReporter->name(ctx, action, params, alternative);                                             \
+    }
+ORVO_CONTEXT_BI(biDebug10)
+ORVO_CONTEXT_BI(biDebug5)
+ORVO_CONTEXT_BI(biDebug)
+ORVO_CONTEXT_BI(biUsage)
+ORVO_CONTEXT_BI(biKpi)
+#undef ORVO_CONTEXT_BI
+
+void Context::biError(const Value& action, const Value& params, const Value& alternativeFeature) {
+    analyticsReporter->biError(action, params, alternativeFeature);
+}
+
+Value Context::runFlow(const Value& flowId, const Value& flowObject, const Value& callBack, const Value& callbackSelf) {
+    logDebug("Context:runFlow " + runtime::toText(flowId));
+    std::string title = "Context:runFlow " + runtime::toText(flowId);
+    if (flowId.isNil() || flowObject.isNil()) {
+        logAlert("flowId or flowObject is nil", title);
+        return {};
+    }
+    Value flowModule = tryRequire("output1");
+    if (!flowModule.isTable()) {
+        logAlert("FlowClass is nil", title);
+        return {};
+    }
+    auto flow = makeFlow(flowModule, flowId);
+    if (!flow) {
+        logAlert("CLSFlow is nil", title);
+        return {};
+    }
+    flow->context = Value(self<Context>());
+    flow->setParams(flowObject);
+    if (callBack.truthy()) flow->setEndCallback(callbackSelf.isNil() ? Value(self<Context>()) : callbackSelf, callBack);
+    flow->start();
+    return Value(flow);
+}
+
+Value Context::runFlowFromParams(const TableRef& params) {
+    logDebug("Context:runFlowFromParams");
+    if (!alreadyInitiatedFlowFiles) {
+        alreadyInitiatedFlowFiles = true;
+        tryRequire("flow_funcs_lib");
+        Value output = field(params, "outputFileName");
+        FlowClass = tryRequire(output.truthy() ? runtime::toText(output) : std::string("output1"));
+    }
+    Value flowName = field(params, "flowName");
+    auto flow = makeFlow(FlowClass, flowName);
+    if (!flow) {
+        logDebug("Context:runFlow ERROR - no flow with the name " + runtime::toText(flowName));
+        return {};
+    }
+    flow->context = Value(self<Context>());
+    flow->setParams(field(params, "flowParams"));
+    Value endCallback = field(params, "endOfFlowCallback");
+    if (endCallback.truthy()) flow->setEndCallback(field(params, "selfReference"), endCallback);
+    flow->start();
+    return Value(flow);
+}
+
+}  // namespace orvo

@@ -1,0 +1,125 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "libs/mvc/base/Event.h"
+#include "runtime/Function.h"
+#include "runtime/Object.h"
+
+namespace orvo {
+
+class AnalyticsReporter;
+class Controller;
+class EventManager;
+class Factory;
+class View;
+
+// An object the context updates once per frame.
+class Updateable {
+public:
+    virtual ~Updateable() = default;
+    virtual void update(double dt, double absoluteDt, double absoluteTime) = 0;
+};
+
+// What the sound shortcuts of actors route to when a context sets one (a resource stack does).
+class SoundRouter {
+public:
+    virtual ~SoundRouter() = default;
+    virtual void playSound(const Value& id, const Value& loop) = 0;
+    virtual void playRandomSound(const Value& id, const Value& loop) = 0;
+    virtual void stopSound(const Value& id) = 0;
+};
+
+// A scripted flow, made by a flow module's class (`flowIDToFlow`); the flow engine itself is outside.
+class Flow : public runtime::Object {
+public:
+    Value context;
+    virtual void setParams(const Value& params) = 0;
+    virtual void setEndCallback(const Value& callbackSelf, const Value& callback) = 0;
+    virtual void start() = 0;
+};
+
+// The hub of one package: owns its event manager, analytics reporter, factory, model, root view and
+// controller; runs the per-frame updates; bridges host events into its event queue.
+class Context : public runtime::Object, public Updateable {
+public:
+    std::string_view className() const override { return "Context"; }
+
+    // Builds the context from a ContextInitParams record; the four hooks have run when it returns.
+    // Subclasses set `feature` (and `listenerId`) before calling it.
+    void init(const TableRef& params) override;
+    void initParamsForAnalytics(const Value& biParams);
+    virtual void destroy();
+
+    TableRef getModel() const { return model; }
+    std::shared_ptr<View> getView() const { return view; }
+
+    void addUpdateable(const runtime::ObjectRef& updateable);
+    void removeUpdateable(const runtime::ObjectRef& updateable);
+    void update(double dt, double absoluteDt, double absoluteTime) override;
+
+    virtual void initModel() {}
+    virtual void initView() {}
+    virtual void initController() {}
+    virtual void initServices() {}
+
+    std::string getListenerId(const std::string& eventId) const;
+    void listenToExternalEvent(const std::string& eventId, const Value& commandId = {});
+    void onExternalEvent(const TableRef& hostEvent);
+    void removeExternalEventListeners();
+
+    void waitForEvent(const std::string& eventId, const Value& selfRef, const Value& callbackRef);
+    void setEvent(const std::string& eventId);
+
+    void biDebug10(const Value& context, const Value& action, const Value& params = {},
+                   const Value& alternativeFeature = {});
+    void biDebug5(const Value& context, const Value& action, const Value& params = {},
+                  const Value& alternativeFeature = {});
+    void biDebug(const Value& context, const Value& action, const Value& params = {},
+                 const Value& alternativeFeature = {});
+    void biUsage(const Value& context, const Value& action, const Value& params = {},
+                 const Value& alternativeFeature = {});
+    void biKpi(const Value& context, const Value& action, const Value& params = {},
+               const Value& alternativeFeature = {});
+    void biError(const Value& action, const Value& params = {}, const Value& alternativeFeature = {});
+
+    Value runFlow(const Value& flowId, const Value& flowObject, const Value& callBack = {},
+                  const Value& callbackSelf = {});
+    Value runFlowFromParams(const TableRef& params);
+
+    // Set by subclasses before the base init.
+    std::string feature;
+    std::optional<std::string> listenerId;
+
+    Value biLevel;
+    std::shared_ptr<EventManager> eventManager;
+    std::shared_ptr<AnalyticsReporter> analyticsReporter;
+    std::shared_ptr<Factory> factory;
+    Value assetVer;
+    Value basePath;
+    TableRef model;
+    std::shared_ptr<View> view;
+    std::shared_ptr<Controller> controller;
+    std::optional<std::vector<std::string>> externalEventsIds;
+    bool isDestroyed = false;
+    bool alreadyInitiatedFlowFiles = false;
+    Value FlowClass;
+    // Optional routes of the actors' sound shortcuts: a table of functions, or a resource stack.
+    Value SoundManager;
+    std::shared_ptr<SoundRouter> scenesStack;
+
+    // The members updated each frame (true) or pending removal (false), in the order they joined.
+    const std::vector<std::pair<runtime::ObjectRef, bool>>& updateables() const { return updateables_; }
+
+private:
+    Value onExternalEventCallback(runtime::Args args);
+
+    std::vector<std::pair<runtime::ObjectRef, bool>> updateables_;
+    std::vector<runtime::ObjectRef> updateablesToRemove_;
+};
+
+}  // namespace orvo
