@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "host/core/FrameTimer.h"
+#include "host/core/FrameTweener.h"
 #include "host/modules/Events.h"
 
 namespace host {

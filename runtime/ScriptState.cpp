@@ -4,10 +4,7 @@
 
 #include <filesystem>
 
-#if __has_include("runtime/ConfigReader.h")
 #include "runtime/ConfigReader.h"
-#define ORVO_HAS_READER 1
-#endif
 #include "runtime/ModuleCatalog.h"
 #include "runtime/ScriptError.h"
 
@@ -69,6 +66,15 @@ std::vector<std::string> ScriptState::candidates(const std::string& name) const 
         std::string templ = searchPath_.substr(start, end - start);
         start = end + 1;
         if (templ.empty()) continue;
+        if (templ.find('?') == std::string::npos) {
+            // A literal path names one file: it answers only for the module of that file's name, never for
+            // every module looked up while it heads the path.
+            std::string base = templ.substr(templ.find_last_of("/\\") + 1);
+            std::string leaf = file.substr(file.find_last_of('/') + 1);
+            if (base != leaf && base.rfind(leaf + ".", 0) != 0) continue;
+            out.push_back(templ);
+            continue;
+        }
         std::string candidate;
         for (char c : templ) candidate += c == '?' ? file : std::string(1, c);
         out.push_back(std::move(candidate));
@@ -103,9 +109,7 @@ std::optional<ModuleLoader> ScriptState::findOnPath(const std::string& name, std
             return ModuleLoader([candidate](ScriptState& state, const std::string& module) -> Value {
                 std::vector<TableRef> records;
                 try {
-#ifdef ORVO_HAS_READER
                     records = readEntryFile(candidate);
-#endif
                 } catch (const ScriptError& e) {
                     throw ScriptError("error loading module '" + module + "' from file '" + candidate + "':\n\t" +
                                       e.what());

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "host/modules/Analytics.h"
 #include "host/test/TestHost.h"
 #include "runtime/ScriptState.h"
 #include "util/registerUtil.h"
@@ -37,6 +38,15 @@ struct UtilState {
     host::TestHost host;
     runtime::ScriptState& state;
     runtime::CurrentState guard;
+};
+
+// Journals reports as the host's analytics receives them.
+struct RecordingAnalytics : host::Analytics {
+    explicit RecordingAnalytics(host::Journal& j) : host::Analytics("Analytics", j) {}
+    void reportAnalytics(const std::string& f, const std::string& c, const std::string& a,
+                         const runtime::TableRef& params) override {
+        record("reportAnalytics", {f, c, a, runtime::Value(params)});
+    }
 };
 
 inline host::TestHost::Options developBuild() { return {.withPlatformAppData = true, .developVersion = true}; }

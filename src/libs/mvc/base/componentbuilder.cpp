@@ -37,9 +37,7 @@ void buildComponents(const Value& componentsToLoad, ComponentMap& components, co
         Value cls;
         std::optional<std::string> error;
         auto* state = runtime::ScriptState::current();
-        if (className.empty()) {
-            error = "no class";
-        } else if (!state) {
+        if (!state) {
             error = "no script state";
         } else {
             error = runtime::protectedCall([&] { cls = state->require(className); });

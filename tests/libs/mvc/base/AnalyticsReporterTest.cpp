@@ -11,13 +11,7 @@ using runtime::Value;
 
 namespace {
 
-struct RecordingAnalytics : host::Analytics {
-    explicit RecordingAnalytics(host::Journal& j) : host::Analytics("Analytics", j) {}
-    void reportAnalytics(const std::string& f, const std::string& c, const std::string& a,
-                         const runtime::TableRef& params) override {
-        record("reportAnalytics", {f, c, a, Value(params)});
-    }
-};
+using testutil::RecordingAnalytics;
 
 struct Reporter : ::testing::Test, testutil::UtilState {
     Reporter() : UtilState(testutil::developBuild()) {

@@ -21,14 +21,7 @@ using runtime::Value;
 
 namespace {
 
-// Records reports in the journal, as the host's analytics would receive them.
-struct RecordingAnalytics : host::Analytics {
-    explicit RecordingAnalytics(host::Journal& j) : host::Analytics("Analytics", j) {}
-    void reportAnalytics(const std::string& f, const std::string& c, const std::string& a,
-                         const runtime::TableRef& params) override {
-        record("reportAnalytics", {f, c, a, Value(params)});
-    }
-};
+using testutil::RecordingAnalytics;
 
 struct TestContext : Context {
     std::vector<std::string> hooks;

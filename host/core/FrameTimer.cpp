@@ -1,0 +1,171 @@
+#include "host/core/FrameTimer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "runtime/NumberText.h"
+
+namespace host {
+
+namespace {
+// Frame times are sums of float frame lengths: the tolerance keeps ten frames of 0.1 s at one second.
+constexpr double kTolerance = 1e-9;
+constexpr int kMaxRoundsPerPass = 1000;
+}  // namespace
+
+class FrameTimer::Handle : public TimerHandle {
+public:
+    enum class Phase { Deferred, Scheduled, Firing, Ended };
+
+    void kill() override {
+        auto keep = shared_from_this();
+        if (auto module = module_.lock()) {
+            (*module)->kill(*this);
+        } else {
+            end();
+        }
+    }
+    void end() {
+        phase = Phase::Ended;
+        owner = {};
+        callback = nullptr;
+    }
+
+    std::weak_ptr<FrameTimer*> module_;
+    double period = 0;
+    double roundsLeft = 1;
+    runtime::Value owner;
+    runtime::FunctionRef callback;
+    runtime::ScriptState* state = nullptr;
+    Key key{};
+    Phase phase = Phase::Scheduled;
+    unsigned long pass = 0;
+    int roundsInPass = 0;
+};
+
+FrameTimer::FrameTimer(Host& host, Journal& journal)
+    : Timer("Timer", journal), host_(host), self_(std::make_shared<FrameTimer*>(this)) {
+    std::weak_ptr<FrameTimer*> weak = self_;
+    host_.addFrameTask(Host::FramePhase::Timers, [weak](double) {
+        if (auto module = weak.lock()) (*module)->tick();
+    });
+    host_.onStateEnd([weak](runtime::ScriptState& state) {
+        if (auto module = weak.lock()) (*module)->dropState(state);
+    });
+}
+
+FrameTimer::~FrameTimer() {
+    // Owners and callbacks may hold the handles: ending them breaks those cycles.
+    for (auto& [key, timer] : schedule_) timer->end();
+    for (auto& timer : deferred_) timer->end();
+}
+
+std::shared_ptr<TimerHandle> FrameTimer::createTimer(double seconds, double repeatCount, const runtime::Value& owner,
+                                                     const runtime::FunctionRef& callback) {
+    record("createTimer", {seconds, repeatCount, owner, runtime::Value(callback)});
+    if (!(seconds >= 0)) {
+        host_.write("Timer.createTimer: invalid duration " + runtime::numberText(seconds) + ", using 0");
+        seconds = 0;
+    }
+    auto timer = std::make_shared<Handle>();
+    timer->module_ = self_;
+    timer->period = seconds;
+    if (std::isnan(repeatCount)) {
+        timer->roundsLeft = 1;
+    } else {
+        timer->roundsLeft = repeatCount <= 0 ? std::numeric_limits<double>::infinity() : std::ceil(repeatCount);
+    }
+    timer->owner = owner;
+    timer->callback = callback;
+    timer->state = runtime::ScriptState::current();
+    timer->key = {host_.time() + seconds, nextSeq_++};
+    if (ticking_) {
+        timer->phase = Handle::Phase::Deferred;
+        deferred_.push_back(timer);
+    } else {
+        schedule_.emplace(timer->key, timer);
+    }
+    return timer;
+}
+
+void FrameTimer::tick() {
+    if (ticking_) return;  // a frame run from inside a callback leaves the timers to the outer one
+    ticking_ = true;
+    ++pass_;
+    const double now = host_.time();
+    while (!schedule_.empty()) {
+        auto it = schedule_.begin();
+        if (it->first.due > now + kTolerance) break;
+        HandleRef timer = it->second;
+        schedule_.erase(it);
+        timer->phase = Handle::Phase::Firing;
+        timer->roundsLeft -= 1;
+        // Strong copies: the callback may kill the timer, which lets go of both.
+        runtime::Value owner = timer->owner;
+        runtime::FunctionRef callback = timer->callback;
+        host_.callBack(timer->state, owner, callback, {runtime::Value(timer)});
+        if (timer->phase != Handle::Phase::Firing) continue;  // killed or dropped meanwhile
+        if (timer->roundsLeft <= 0) {
+            timer->end();
+            continue;
+        }
+        reschedule(timer, now);
+    }
+    for (auto& timer : deferred_) {
+        timer->phase = Handle::Phase::Scheduled;
+        schedule_.emplace(timer->key, timer);
+    }
+    deferred_.clear();
+    ticking_ = false;
+}
+
+void FrameTimer::reschedule(const HandleRef& timer, double now) {
+    if (timer->pass != pass_) {
+        timer->pass = pass_;
+        timer->roundsInPass = 0;
+    }
+    timer->key.due += timer->period;
+    if (timer->period <= 0 || ++timer->roundsInPass >= kMaxRoundsPerPass) {
+        timer->key.due = std::max(timer->key.due, now + timer->period);
+        timer->phase = Handle::Phase::Deferred;
+        deferred_.push_back(timer);
+        return;
+    }
+    timer->phase = Handle::Phase::Scheduled;
+    schedule_.emplace(timer->key, timer);
+}
+
+void FrameTimer::kill(Handle& timer) {
+    record("kill", {runtime::Value(timer.shared_from_this())});
+    switch (timer.phase) {
+        case Handle::Phase::Scheduled:
+            schedule_.erase(timer.key);
+            break;
+        case Handle::Phase::Deferred:
+            std::erase_if(deferred_, [&](const HandleRef& t) { return t.get() == &timer; });
+            break;
+        case Handle::Phase::Firing:
+        case Handle::Phase::Ended:
+            break;
+    }
+    timer.end();
+}
+
+void FrameTimer::dropState(const runtime::ScriptState& state) {
+    for (auto it = schedule_.begin(); it != schedule_.end();) {
+        if (it->second->state == &state) {
+            it->second->end();
+            it = schedule_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    std::erase_if(deferred_, [&](const HandleRef& t) {
+        if (t->state != &state) return false;
+        t->end();
+        return true;
+    });
+}
+
+}  // namespace host

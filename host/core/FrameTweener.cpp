@@ -1,0 +1,322 @@
+#include "host/core/FrameTweener.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string_view>
+#include <utility>
+
+#include "runtime/NumberText.h"
+
+namespace host {
+
+using runtime::Value;
+
+namespace {
+// Frame times are sums of float frame lengths: the tolerance keeps ten frames of 0.1 s at one second.
+constexpr double kTolerance = 1e-9;
+constexpr double kScriptStepSeconds = 0.1;
+constexpr double kMaxStepsPerPass = 1000;
+
+double linear(double t) { return t; }
+double quadIn(double t) { return t * t; }
+double quadOut(double t) { return t * (2 - t); }
+double quadInOut(double t) { return t < 0.5 ? 2 * t * t : -1 + (4 - 2 * t) * t; }
+}  // namespace
+
+struct FrameTweener::Run {
+    enum class Status { Made, Running, Ended };
+    Status status = Status::Made;
+    runtime::ScriptState* state = nullptr;
+    double startedAt = 0;
+    double endedAt = 0;
+};
+
+// A script or alpha tween: from `from` to `to` over `seconds`, after `delay`.
+class FrameTweener::Motion : public Tween {
+public:
+    double valueAt(double progress) const { return progress >= 1 ? to : from + (to - from) * ease(progress); }
+    void release() {
+        owner = {};
+        entity = {};
+        callback = nullptr;
+    }
+
+    Run run;
+    bool stepped = false;  // a script tween calls back in steps, an alpha tween sets the alpha every frame
+    Value owner;
+    Value entity;
+    runtime::FunctionRef callback;
+    double seconds = 0;
+    double from = 0;
+    double to = 0;
+    double delay = 0;
+    Ease ease = linear;
+    double steps = 1;
+    double stepsDone = 0;
+};
+
+class FrameTweener::Chain : public TweenChain {
+public:
+    void addTweenToChain(const std::shared_ptr<Tween>& tween) override {
+        if (auto module = module_.lock()) (*module)->addToChain(*this, tween);
+    }
+    void release() {
+        owner = {};
+        onComplete = nullptr;
+        members.clear();
+        current = nullptr;
+    }
+
+    Run run;
+    std::weak_ptr<FrameTweener*> module_;
+    Value owner;
+    runtime::FunctionRef onComplete;
+    std::vector<std::shared_ptr<Tween>> members;
+    size_t next = 0;
+    std::shared_ptr<Tween> current;
+    double cursor = 0;  // when the member before the current one ended, on the tween clock
+};
+
+FrameTweener::FrameTweener(Host& host, Journal& journal)
+    : Tweener("Tweener", journal), host_(host), self_(std::make_shared<FrameTweener*>(this)) {
+    alphaSetter_ = [this](const Value& entity, double alpha) { record("alpha", {entity, alpha}); };
+    std::weak_ptr<FrameTweener*> weak = self_;
+    host_.addFrameTask(Host::FramePhase::Timers, [weak](double) {
+        if (auto module = weak.lock()) (*module)->tick();
+    });
+    host_.onStateEnd([weak](runtime::ScriptState& state) {
+        if (auto module = weak.lock()) (*module)->dropState(state);
+    });
+}
+
+FrameTweener::~FrameTweener() {
+    // Callbacks and owners may hold their tweens: letting go of them breaks those cycles.
+    for (auto& weak : made_) {
+        auto tween = weak.lock();
+        if (auto* motion = dynamic_cast<Motion*>(tween.get())) motion->release();
+        if (auto* chain = dynamic_cast<Chain*>(tween.get())) chain->release();
+    }
+}
+
+FrameTweener::Ease FrameTweener::easeNamed(const std::string& name) const {
+    static constexpr std::pair<std::string_view, Ease> kEases[] = {
+        {"", linear},           {"easeNone", linear},     {"Linear", linear},
+        {"QuadEaseIn", quadIn}, {"QuadEaseOut", quadOut}, {"QuadEaseInOut", quadInOut},
+    };
+    for (const auto& [easeName, ease] : kEases)
+        if (easeName == name) return ease;
+    host_.write("Tweener: unknown ease \"" + name + "\", using linear");
+    return linear;
+}
+
+double FrameTweener::checkedTime(const char* call, const char* what, double seconds) const {
+    if (seconds >= 0 && std::isfinite(seconds)) return seconds;
+    host_.write(std::string("Tweener.") + call + ": invalid " + what + " " + runtime::numberText(seconds) +
+                ", using 0");
+    return 0;
+}
+
+void FrameTweener::remember(const std::shared_ptr<Tween>& tween, Run& run) {
+    run.state = runtime::ScriptState::current();
+    if (made_.size() >= pruneAt_) {
+        std::erase_if(made_, [](const std::weak_ptr<Tween>& w) { return w.expired(); });
+        pruneAt_ = std::max<size_t>(64, 2 * made_.size());
+    }
+    made_.push_back(tween);
+}
+
+FrameTweener::Run* FrameTweener::runOf(const std::shared_ptr<Tween>& tween) {
+    if (auto* motion = dynamic_cast<Motion*>(tween.get())) return &motion->run;
+    if (auto* chain = dynamic_cast<Chain*>(tween.get())) return &chain->run;
+    return nullptr;
+}
+
+std::shared_ptr<Tween> FrameTweener::scriptTween(const Value& owner, const runtime::FunctionRef& callback,
+                                                 double seconds, double from, double to, double delay,
+                                                 const std::string& ease) {
+    record("scriptTween", {owner, Value(callback), seconds, from, to, delay, ease});
+    auto motion = std::make_shared<Motion>();
+    motion->stepped = true;
+    motion->owner = owner;
+    motion->callback = callback;
+    motion->seconds = checkedTime("scriptTween", "duration", seconds);
+    motion->delay = checkedTime("scriptTween", "delay", delay);
+    motion->from = from;
+    motion->to = to;
+    motion->ease = easeNamed(ease);
+    // The small slack keeps a duration such as 0.30000000000000004 at three steps.
+    motion->steps = std::max(1.0, std::ceil(motion->seconds / kScriptStepSeconds - 1e-6));
+    remember(motion, motion->run);
+    return motion;
+}
+
+std::shared_ptr<Tween> FrameTweener::alphaTween(const Value& entity, double seconds, double from, double to,
+                                                const std::string& ease) {
+    record("alphaTween", {entity, seconds, from, to, ease});
+    auto motion = std::make_shared<Motion>();
+    motion->entity = entity;
+    motion->seconds = checkedTime("alphaTween", "duration", seconds);
+    motion->from = from;
+    motion->to = to;
+    motion->ease = easeNamed(ease);
+    remember(motion, motion->run);
+    return motion;
+}
+
+std::shared_ptr<TweenChain> FrameTweener::chainedTween(const Value& owner, const runtime::FunctionRef& onComplete) {
+    record("chainedTween", {owner, Value(onComplete)});
+    auto chain = std::make_shared<Chain>();
+    chain->module_ = self_;
+    chain->owner = owner;
+    chain->onComplete = onComplete;
+    remember(chain, chain->run);
+    return chain;
+}
+
+void FrameTweener::addToChain(Chain& chain, const std::shared_ptr<Tween>& tween) {
+    record("addTweenToChain", {Value(chain.shared_from_this()), Value(tween)});
+    if (!runOf(tween)) {
+        host_.write("Tweener.addTweenToChain: not a tween of this host");
+    } else if (tween.get() == &chain) {
+        host_.write("Tweener.addTweenToChain: a chain cannot hold itself");
+    } else {
+        chain.members.push_back(tween);
+    }
+}
+
+void FrameTweener::addTween(const std::shared_ptr<Tween>& tween) {
+    record("addTween", {Value(tween)});
+    Run* run = runOf(tween);
+    if (!run) {
+        host_.write("Tweener.addTween: not a tween of this host");
+        return;
+    }
+    if (run->status != Run::Status::Made) {
+        host_.write("Tweener.addTween: the tween has run already");
+        return;
+    }
+    start(tween, host_.time());
+    running_.push_back(tween);
+}
+
+void FrameTweener::killTween(const std::shared_ptr<Tween>& tween) {
+    record("killTween", {Value(tween)});
+    Run* run = runOf(tween);
+    if (!run) {
+        host_.write("Tweener.killTween: not a tween of this host");
+        return;
+    }
+    stop(tween, host_.time());
+}
+
+void FrameTweener::start(const std::shared_ptr<Tween>& tween, double at) {
+    Run* run = runOf(tween);
+    run->status = Run::Status::Running;
+    run->startedAt = at;
+    if (auto* chain = dynamic_cast<Chain*>(tween.get())) chain->cursor = at;
+}
+
+void FrameTweener::stop(const std::shared_ptr<Tween>& tween, double at) {
+    Run* run = runOf(tween);
+    if (run->status == Run::Status::Ended) return;
+    run->status = Run::Status::Ended;
+    run->endedAt = at;
+    if (auto* motion = dynamic_cast<Motion*>(tween.get())) motion->release();
+    if (auto* chain = dynamic_cast<Chain*>(tween.get())) {
+        auto current = std::move(chain->current);
+        chain->release();
+        if (current) stop(current, at);
+    }
+}
+
+void FrameTweener::advance(const std::shared_ptr<Tween>& tween, double now) {
+    if (auto* motion = dynamic_cast<Motion*>(tween.get())) {
+        if (motion->run.status == Run::Status::Running) advanceMotion(*motion, now);
+    } else if (auto* chain = dynamic_cast<Chain*>(tween.get())) {
+        if (chain->run.status == Run::Status::Running) advanceChain(*chain, now);
+    }
+}
+
+void FrameTweener::advanceMotion(Motion& motion, double now) {
+    // Strong references while calling out: the callback may kill the tween, which lets go of them.
+    auto keep = std::static_pointer_cast<Tween>(motion.shared_from_this());
+    double local = now - motion.run.startedAt - motion.delay;
+    if (local + kTolerance < 0) return;
+    bool done = local + kTolerance >= motion.seconds;
+    if (motion.stepped) {
+        double due = done ? motion.steps
+                          : std::min(motion.steps, std::floor((local + kTolerance) / motion.seconds * motion.steps));
+        motion.stepsDone = std::max(motion.stepsDone, due - kMaxStepsPerPass);
+        while (motion.stepsDone < due) {
+            motion.stepsDone += 1;
+            Value owner = motion.owner;
+            runtime::FunctionRef callback = motion.callback;
+            host_.callBack(motion.run.state, owner, callback, {motion.valueAt(motion.stepsDone / motion.steps)});
+            if (motion.run.status != Run::Status::Running) return;
+        }
+    } else {
+        double alpha = motion.valueAt(done ? 1 : std::max(0.0, local / motion.seconds));
+        Value entity = motion.entity;
+        host_.call(motion.run.state, [&] {
+            if (alphaSetter_) alphaSetter_(entity, alpha);
+        });
+        if (motion.run.status != Run::Status::Running) return;
+    }
+    if (done) stop(keep, motion.run.startedAt + motion.delay + motion.seconds);
+}
+
+void FrameTweener::advanceChain(Chain& chain, double now) {
+    auto keep = std::static_pointer_cast<Tween>(chain.shared_from_this());
+    while (chain.run.status == Run::Status::Running) {
+        if (!chain.current) {
+            while (chain.next < chain.members.size() && runOf(chain.members[chain.next])->status != Run::Status::Made)
+                ++chain.next;
+            if (chain.next == chain.members.size()) {
+                Value owner = chain.owner;
+                runtime::FunctionRef onComplete = chain.onComplete;
+                stop(keep, chain.cursor);
+                host_.callBack(chain.run.state, owner, onComplete, {});
+                return;
+            }
+            chain.current = chain.members[chain.next++];
+            start(chain.current, chain.cursor);
+        }
+        auto member = chain.current;
+        advance(member, now);
+        if (chain.run.status != Run::Status::Running) return;
+        const Run* run = runOf(member);
+        if (run->status == Run::Status::Running) return;
+        chain.cursor = std::max(chain.cursor, run->endedAt);
+        chain.current = nullptr;
+    }
+}
+
+void FrameTweener::tick() {
+    if (ticking_) return;  // a frame run from inside a callback leaves the tweens to the outer one
+    ticking_ = true;
+    const double now = host_.time();
+    // By index: tweens started during the pass are appended and wait for the next one.
+    const size_t count = running_.size();
+    for (size_t i = 0; i < count; ++i) {
+        auto tween = running_[i];
+        advance(tween, now);
+    }
+    std::erase_if(running_, [](const std::shared_ptr<Tween>& t) { return runOf(t)->status != Run::Status::Running; });
+    ticking_ = false;
+}
+
+size_t FrameTweener::runningCount() const {
+    return std::count_if(running_.begin(), running_.end(),
+                         [](const std::shared_ptr<Tween>& t) { return runOf(t)->status == Run::Status::Running; });
+}
+
+void FrameTweener::dropState(const runtime::ScriptState& state) {
+    const double now = host_.time();
+    for (auto& weak : made_) {
+        auto tween = weak.lock();
+        if (!tween) continue;
+        if (runOf(tween)->state == &state) stop(tween, now);
+    }
+}
+
+}  // namespace host

@@ -1,0 +1,67 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "host/Host.h"
+#include "host/modules/Tweener.h"
+
+namespace host {
+
+// The Tweener module on the host's frame clock: moves the started tweens in the frame's timer phase.
+class FrameTweener : public Tweener {
+public:
+    // Applies an alpha to an entity. The default, until a scene model plugs in its own, journals it as
+    // "alpha" (entity, value).
+    using AlphaSetter = std::function<void(const runtime::Value& entity, double alpha)>;
+
+    FrameTweener(Host& host, Journal& journal);
+    ~FrameTweener() override;
+
+    std::shared_ptr<Tween> scriptTween(const runtime::Value& owner, const runtime::FunctionRef& callback,
+                                       double seconds, double from, double to, double delay,
+                                       const std::string& ease) override;
+    std::shared_ptr<Tween> alphaTween(const runtime::Value& entity, double seconds, double from, double to,
+                                      const std::string& ease) override;
+    std::shared_ptr<TweenChain> chainedTween(const runtime::Value& owner,
+                                             const runtime::FunctionRef& onComplete) override;
+    void addTween(const std::shared_ptr<Tween>& tween) override;
+    void killTween(const std::shared_ptr<Tween>& tween) override;
+
+    void setAlphaSetter(AlphaSetter setter) { alphaSetter_ = std::move(setter); }
+    // Started tweens that have not ended: for idle checks and tests.
+    size_t runningCount() const;
+
+private:
+    struct Run;
+    class Motion;
+    class Chain;
+    using Ease = double (*)(double);
+
+    Ease easeNamed(const std::string& name) const;
+    double checkedTime(const char* call, const char* what, double seconds) const;
+    void remember(const std::shared_ptr<Tween>& tween, Run& run);
+    static Run* runOf(const std::shared_ptr<Tween>& tween);
+    void start(const std::shared_ptr<Tween>& tween, double at);
+    void advance(const std::shared_ptr<Tween>& tween, double now);
+    void advanceMotion(Motion& motion, double now);
+    void advanceChain(Chain& chain, double now);
+    void stop(const std::shared_ptr<Tween>& tween, double at);
+    void addToChain(Chain& chain, const std::shared_ptr<Tween>& tween);
+    void tick();
+    void dropState(const runtime::ScriptState& state);
+
+    Host& host_;
+    // Frame tasks, hooks and chains hold weak copies, so none of them reaches a module that is gone.
+    std::shared_ptr<FrameTweener*> self_;
+    AlphaSetter alphaSetter_;
+    std::vector<std::shared_ptr<Tween>> running_;
+    // Every tween made and still held somewhere, so that a state's end reaches its unstarted ones too.
+    std::vector<std::weak_ptr<Tween>> made_;
+    size_t pruneAt_ = 64;
+    bool ticking_ = false;
+};
+
+}  // namespace host

@@ -1,0 +1,2 @@
+entry{ { name = "afterTheHole", class = "RecordCmd" } }
+entry{ { name = "secondCallWins", class = "RecordCmd" } }

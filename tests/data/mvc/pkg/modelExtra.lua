@@ -1,0 +1,1 @@
+entry{ extra = true }

@@ -1,0 +1,3 @@
+entry{
+    { name = "mainView", class = "TestView", params = { scene = "main" } },
+}
