@@ -1,13 +1,36 @@
 #include "host/desktop/DesktopHost.h"
 
+#include "host/desktop/DesktopAppConfig.h"
+#include "host/desktop/DesktopLocalCache.h"
 #include "host/desktop/DesktopModules.h"
+#include "host/desktop/DesktopScriptController.h"
+#include "host/desktop/SqliteStore.h"
 
 namespace host {
 
-DesktopHost::DesktopHost(DesktopSettings settings) : settings_(settings) {
-    addModule(std::make_shared<DesktopAlerts>(journal(), settings_.echoAlerts));
-    addModule(std::make_shared<DesktopPlatformAppData>(journal(), settings_.developVersion));
+DesktopHost::DesktopHost(DesktopSettings settings) : settings_(std::make_shared<DesktopSettings>(std::move(settings))) {
+    if (settings_->persistent) {
+        std::optional<std::filesystem::path> file;
+        if (auto dir = settings_->resolvedDataDir()) file = *dir / kDatabaseName;
+        // The store logs through write() when it is first used, by when the output has been set.
+        store_ = std::make_shared<SqliteStore>(file, [this](std::string_view entry) { write(entry); });
+    }
+    addModule(std::make_shared<DesktopAlerts>(journal(), settings_->echoAlerts));
+    addModule(std::make_shared<DesktopPlatformAppData>(journal(), settings_));
     addModule(std::make_shared<DesktopStringUtils>(journal()));
+    addModule(std::make_shared<DesktopAnalytics>(journal(), settings_));
+    addModule(std::make_shared<DesktopAppConfig>(*this, journal(), store_, settings_->appConfig));
+    addModule(std::make_shared<DesktopLocalCache>(journal(), store_));
+    addModule(std::make_shared<DesktopServerTimeManager>(journal()));
+    addModule(std::make_shared<DesktopScreen>(journal(), settings_));
+    addModule(std::make_shared<DesktopScriptController>(*this, journal()));
+}
+
+DesktopHost::~DesktopHost() = default;
+
+std::optional<std::filesystem::path> DesktopHost::databaseFile() const {
+    if (!store_) return std::nullopt;
+    return store_->file();
 }
 
 }  // namespace host

@@ -1,23 +1,33 @@
 #pragma once
 
+#include <filesystem>
+#include <memory>
+#include <optional>
+
 #include "host/Host.h"
+#include "host/desktop/DesktopSettings.h"
 
 namespace host {
 
-struct DesktopSettings {
-    bool developVersion = true;  // the desktop runner is a development tool
-    bool echoAlerts = true;      // native alerts written to standard error
-};
+class SqliteStore;
 
 // The host on the desktop: every module the system uses, implemented here.
 class DesktopHost : public Host {
 public:
     explicit DesktopHost(DesktopSettings settings = {});
+    ~DesktopHost() override;
 
-    const DesktopSettings& settings() const { return settings_; }
+    // The modules read the settings as they are at each call, so the runner and tests may change them.
+    const DesktopSettings& settings() const { return *settings_; }
+    DesktopSettings& settings() { return *settings_; }
+
+    // The database file of the app configuration and the local cache, or nothing when they are kept in memory.
+    std::optional<std::filesystem::path> databaseFile() const;
+    static constexpr const char* kDatabaseName = "host.db";
 
 private:
-    DesktopSettings settings_;
+    std::shared_ptr<DesktopSettings> settings_;
+    std::shared_ptr<SqliteStore> store_;
 };
 
 }  // namespace host

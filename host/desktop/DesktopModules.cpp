@@ -1,11 +1,34 @@
 #include "host/desktop/DesktopModules.h"
 
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 
 #include "runtime/NumberText.h"
 
 namespace host {
+
+namespace {
+
+runtime::Values present(std::initializer_list<runtime::Value> args) {
+    runtime::Values out(args);
+    while (!out.empty() && out.back().isNil()) out.pop_back();
+    return out;
+}
+
+std::optional<double> positive(const runtime::Value& v) {
+    if (!v.isNumber() || !(v.asNumber() > 0) || !std::isfinite(v.asNumber())) return std::nullopt;
+    return v.asNumber();
+}
+
+runtime::TableRef copyOf(const runtime::TableRef& t) {
+    if (!t) return nullptr;
+    auto copy = runtime::Table::make();
+    t->forEach([&](const runtime::Value& k, const runtime::Value& v) { copy->set(k, v); });
+    return copy;
+}
+
+}  // namespace
 
 void DesktopAlerts::showSimpleAlert(const std::string& title, const std::string& text, const std::string& button,
                                     bool flag) {
@@ -15,8 +38,46 @@ void DesktopAlerts::showSimpleAlert(const std::string& title, const std::string&
 
 bool DesktopPlatformAppData::isDevelopVersion() {
     record("isDevelopVersion");
-    return develop_;
+    return settings_->developVersion;
 }
+
+runtime::TableRef DesktopPlatformAppData::getDisplayScale(const runtime::Value& targetWidth,
+                                                          const runtime::Value& targetHeight) {
+    record("getDisplayScale", present({targetWidth, targetHeight}));
+    std::optional<DesktopSettings::Scale> target;
+    auto w = positive(targetWidth);
+    auto h = positive(targetHeight);
+    if (w && h) target = DesktopSettings::Scale{*w, *h};
+    auto scale = settings_->displayScaleFor(target);
+    return runtime::Table::record({{"x", scale.x}, {"y", scale.y}});
+}
+
+std::string DesktopPlatformAppData::getGraphicFormFactor(const runtime::Value& flag) {
+    record("getGraphicFormFactor", present({flag}));
+    return settings_->formFactor;
+}
+
+std::string DesktopPlatformAppData::getAppVersion() {
+    record("getAppVersion");
+    return settings_->appVersion;
+}
+
+double DesktopPlatformAppData::getHardCodedAppVersion() {
+    record("getHardCodedAppVersion");
+    return settings_->hardCodedAppVersion;
+}
+
+std::string DesktopPlatformAppData::getPlatformType() {
+    record("getPlatformType");
+    return settings_->platformType;
+}
+
+bool DesktopPlatformAppData::isAppleLoginSupportedByOS() {
+    record("isAppleLoginSupportedByOS");
+    return false;
+}
+
+void DesktopPlatformAppData::requestPushNotificationPermission() { record("requestPushNotificationPermission"); }
 
 std::string DesktopStringUtils::getNumberString(double n) {
     record("getNumberString", {n});
@@ -29,6 +90,85 @@ std::string DesktopStringUtils::getNumberString(double n) {
         out += digits[i];
     }
     return negative ? "-" + out : out;
+}
+
+void DesktopAnalytics::keep(std::string call, const std::string& feature, const std::string& context,
+                            const std::string& action, const runtime::TableRef& params) {
+    auto copy = copyOf(params);
+    record(call, {feature, context, action, copy ? runtime::Value(copy) : runtime::Value()});
+    reports_.push_back({std::move(call), feature, context, action, copy});
+}
+
+void DesktopAnalytics::reportAnalytics(const std::string& feature, const std::string& context,
+                                       const std::string& action, const runtime::TableRef& params) {
+    keep("reportAnalytics", feature, context, action, params);
+}
+
+void DesktopAnalytics::reportFinanceAnalytics(const std::string& feature, const std::string& context,
+                                              const std::string& action, const runtime::TableRef& params) {
+    keep("reportFinanceAnalytics", feature, context, action, params);
+}
+
+void DesktopAnalytics::reportError(const std::string& name) {
+    record("reportError", {name});
+    errors_.push_back(name);
+}
+
+double DesktopAnalytics::getXP() {
+    record("getXP");
+    return values().xp;
+}
+
+double DesktopAnalytics::getBalance() {
+    record("getBalance");
+    return values().balance;
+}
+
+double DesktopAnalytics::getCasinoLevel() {
+    record("getCasinoLevel");
+    return values().casinoLevel;
+}
+
+double DesktopAnalytics::getStoreLevel() {
+    record("getStoreLevel");
+    return values().storeLevel;
+}
+
+double DesktopAnalytics::getLPBalance() {
+    record("getLPBalance");
+    return values().lpBalance;
+}
+
+std::string DesktopAnalytics::getGameBrand(const runtime::Value& gameId) {
+    record("getGameBrand", present({gameId}));
+    return values().gameBrand;
+}
+
+std::string DesktopAnalytics::getDeviceType() {
+    record("getDeviceType");
+    return values().deviceType;
+}
+
+std::string DesktopAnalytics::getNetworkType() {
+    record("getNetworkType");
+    return values().networkType;
+}
+
+runtime::TableRef DesktopScreen::size() {
+    record("size");
+    return runtime::Table::record({{"w", settings_->screenWidth}, {"h", settings_->screenHeight}});
+}
+
+runtime::TableRef DesktopScreen::getScaledScreenSize() {
+    record("getScaledScreenSize");
+    auto scale = settings_->displayScaleFor();
+    return runtime::Table::record({{"w", settings_->screenWidth / scale.x}, {"h", settings_->screenHeight / scale.y}});
+}
+
+double DesktopServerTimeManager::getServerTime() {
+    record("getServerTime");
+    auto now = std::chrono::system_clock::now().time_since_epoch();
+    return static_cast<double>(std::chrono::duration_cast<std::chrono::milliseconds>(now).count());
 }
 
 }  // namespace host

@@ -1,9 +1,15 @@
 #pragma once
 
+#include <memory>
 #include <string>
+#include <vector>
 
+#include "host/desktop/DesktopSettings.h"
 #include "host/modules/Alerts.h"
+#include "host/modules/Analytics.h"
 #include "host/modules/PlatformAppData.h"
+#include "host/modules/Screen.h"
+#include "host/modules/ServerTimeManager.h"
 #include "host/modules/StringUtils.h"
 
 namespace host {
@@ -19,14 +25,23 @@ private:
     bool echo_;
 };
 
+// Device facts from the settings, read live so that the runner and tests can change them.
 class DesktopPlatformAppData : public PlatformAppData {
 public:
-    DesktopPlatformAppData(Journal& journal, bool develop)
-        : PlatformAppData("PlatformAppData", journal), develop_(develop) {}
+    DesktopPlatformAppData(Journal& journal, std::shared_ptr<const DesktopSettings> settings)
+        : PlatformAppData("PlatformAppData", journal), settings_(std::move(settings)) {}
     bool isDevelopVersion() override;
+    runtime::TableRef getDisplayScale(const runtime::Value& targetWidth = {},
+                                      const runtime::Value& targetHeight = {}) override;
+    std::string getGraphicFormFactor(const runtime::Value& flag = {}) override;
+    std::string getAppVersion() override;
+    double getHardCodedAppVersion() override;
+    std::string getPlatformType() override;
+    bool isAppleLoginSupportedByOS() override;
+    void requestPushNotificationPermission() override;
 
 private:
-    bool develop_;
+    std::shared_ptr<const DesktopSettings> settings_;
 };
 
 // Whole numbers with comma digit grouping: 1234 reads "1,234".
@@ -34,6 +49,67 @@ class DesktopStringUtils : public StringUtils {
 public:
     explicit DesktopStringUtils(Journal& journal) : StringUtils("StringUtils", journal) {}
     std::string getNumberString(double n) override;
+};
+
+// Reports are kept (for the runner and tests) and go nowhere else; the player's figures come from the settings.
+class DesktopAnalytics : public Analytics {
+public:
+    struct Report {
+        std::string call;  // "reportAnalytics" or "reportFinanceAnalytics"
+        std::string feature;
+        std::string context;
+        std::string action;
+        runtime::TableRef params;  // a copy made at the report, so later writes to the caller's table do not show
+    };
+
+    DesktopAnalytics(Journal& journal, std::shared_ptr<DesktopSettings> settings)
+        : Analytics("Analytics", journal), settings_(std::move(settings)) {}
+
+    void reportAnalytics(const std::string& feature, const std::string& context, const std::string& action,
+                         const runtime::TableRef& params) override;
+    void reportFinanceAnalytics(const std::string& feature, const std::string& context, const std::string& action,
+                                const runtime::TableRef& params) override;
+    void reportError(const std::string& name) override;
+    double getXP() override;
+    double getBalance() override;
+    double getCasinoLevel() override;
+    double getStoreLevel() override;
+    double getLPBalance() override;
+    // One brand for every machine on the desktop; the machine id is only journalled.
+    std::string getGameBrand(const runtime::Value& gameId = {}) override;
+    std::string getDeviceType() override;
+    std::string getNetworkType() override;
+
+    const std::vector<Report>& reports() const { return reports_; }
+    const std::vector<std::string>& errors() const { return errors_; }
+    // The figures the getters give; writable by the runner and tests.
+    AnalyticsValues& values() { return settings_->analytics; }
+
+private:
+    void keep(std::string call, const std::string& feature, const std::string& context, const std::string& action,
+              const runtime::TableRef& params);
+
+    std::shared_ptr<DesktopSettings> settings_;
+    std::vector<Report> reports_;
+    std::vector<std::string> errors_;
+};
+
+class DesktopScreen : public Screen {
+public:
+    DesktopScreen(Journal& journal, std::shared_ptr<const DesktopSettings> settings)
+        : Screen("Screen", journal), settings_(std::move(settings)) {}
+    runtime::TableRef size() override;
+    runtime::TableRef getScaledScreenSize() override;
+
+private:
+    std::shared_ptr<const DesktopSettings> settings_;
+};
+
+// The desktop has no server clock of its own: the system clock stands in.
+class DesktopServerTimeManager : public ServerTimeManager {
+public:
+    explicit DesktopServerTimeManager(Journal& journal) : ServerTimeManager("ServerTimeManager", journal) {}
+    double getServerTime() override;
 };
 
 }  // namespace host

@@ -4,6 +4,7 @@
 
 #include "host/HostModule.h"
 #include "runtime/Table.h"
+#include "runtime/Value.h"
 
 namespace host {
 
@@ -13,6 +14,18 @@ public:
     using HostModule::HostModule;
     virtual void reportAnalytics(const std::string& feature, const std::string& context, const std::string& action,
                                  const runtime::TableRef& params) = 0;
+    // Neutral defaults, so that a host without the player's figures still answers.
+    virtual void reportFinanceAnalytics(const std::string&, const std::string&, const std::string&,
+                                        const runtime::TableRef&) {}
+    virtual void reportError(const std::string&) {}
+    virtual double getXP() { return 0; }
+    virtual double getBalance() { return 0; }
+    virtual double getCasinoLevel() { return 0; }
+    virtual double getStoreLevel() { return 0; }
+    virtual double getLPBalance() { return 0; }
+    virtual std::string getGameBrand(const runtime::Value& = {}) { return {}; }
+    virtual std::string getDeviceType() { return {}; }
+    virtual std::string getNetworkType() { return {}; }
 };
 
 }  // namespace host

@@ -1,0 +1,89 @@
+#pragma once
+
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "runtime/Value.h"
+
+namespace host {
+
+// What the desktop host's Analytics gives for report parameters.
+struct AnalyticsValues {
+    double xp = 0;
+    double balance = 0;
+    double casinoLevel = 1;
+    double storeLevel = 1;
+    double lpBalance = 0;
+    std::string gameBrand{};
+    std::string deviceType = "desktop";
+    std::string networkType = "wifi";
+};
+
+// The desktop host's settings. The defaults need nothing: a development build on a 1136 x 640 screen that keeps
+// the app configuration and the local cache in its data directory. Keys and formats: host/desktop/SETTINGS.md.
+struct DesktopSettings {
+    struct Scale {
+        double x = 1;
+        double y = 1;
+    };
+
+    bool developVersion = true;  // the desktop runner is a development tool
+    bool echoAlerts = true;      // native alerts written to standard error
+    bool persistent = true;      // AppConfig and LocalCache kept in a database file in the data directory
+    std::string dataDir{};       // empty: defaultDataDir()
+    std::string formFactor = "1136_640";
+    double screenWidth = 1136;
+    double screenHeight = 640;
+    std::optional<Scale> displayScale{};  // nothing: the screen over the form factor
+    std::string appVersion = "1.0.0";
+    double hardCodedAppVersion = 120;
+    std::string platformType = "Desktop";
+    AnalyticsValues analytics{};
+    // Base URLs by sub-domain key ("login", "api", "socialfe", ...).
+    std::map<std::string, std::string, std::less<>> baseUrls{};
+    // App configuration values that win over the stored ones at start-up; they are saved only once the app
+    // writes the key itself.
+    std::map<std::string, runtime::Value, std::less<>> appConfig{};
+
+    std::optional<std::string> baseUrl(std::string_view key) const;
+    // The data directory (not created here), or nothing when neither it nor a home directory is known.
+    std::optional<std::filesystem::path> resolvedDataDir() const;
+    // The form factor's width and height, or nothing when it is not "W_H" with two positive numbers.
+    std::optional<Scale> formFactorSize() const;
+    // How much an authored scene is scaled on each axis to fit the screen: for the target resolution when one is
+    // given, else the set display scale, else the screen over the form factor (1 on an axis that cannot be told).
+    Scale displayScaleFor(std::optional<Scale> target = std::nullopt) const;
+
+    // Applies one "key = value" setting. An unknown key or a bad value adds a warning line (starting with
+    // "[WARN] " and naming `where`) and leaves the settings as they were.
+    bool apply(std::string_view key, std::string_view value, std::string_view where,
+               std::vector<std::string>& warnings);
+};
+
+// $XDG_DATA_HOME/orvo, else ~/.local/share/orvo; nothing without either.
+std::optional<std::filesystem::path> defaultDataDir();
+
+// Applies the settings of a "key = value" text: one setting a line; blank lines and lines starting with "#" are
+// skipped. `source` names the text in warnings ("<source>:<line>").
+void readSettingsText(std::string_view text, std::string_view source, DesktopSettings& settings,
+                      std::vector<std::string>& warnings);
+// The same for a file; a file that cannot be read is a warning.
+void readSettingsFile(const std::filesystem::path& file, DesktopSettings& settings, std::vector<std::string>& warnings);
+
+struct SettingsLoad {
+    DesktopSettings settings;
+    std::vector<std::string> warnings;  // log lines for the host's output
+    std::vector<std::string> rest;      // the arguments that are no settings options, in order
+};
+
+// The settings options of the command line: "--settings FILE" (read first, in order, so the other options
+// win), "--set KEY=VALUE", "--data-dir DIR" and "--server KEY=URL" (a base URL), each also as "--option=...".
+// Everything else, and all after "--", is left in `rest`. `args` has no program name.
+SettingsLoad parseCommandLine(const std::vector<std::string>& args, DesktopSettings base = {});
+SettingsLoad parseCommandLine(int argc, const char* const* argv);
+
+}  // namespace host

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "host/HostModule.h"
+
+namespace host {
+
+// Persistent texts by key, kept across app runs.
+class LocalCache : public HostModule {
+public:
+    using HostModule::HostModule;
+    // The text stored under the key, or nothing when none was stored.
+    virtual std::optional<std::string> readFromLocalCache(const std::string& key) = 0;
+    virtual void writeToLocalCache(const std::string& key, const std::string& text) = 0;
+};
+
+}  // namespace host

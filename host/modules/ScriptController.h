@@ -1,0 +1,20 @@
+#pragma once
+
+#include <string>
+
+#include "host/HostModule.h"
+
+namespace host {
+
+// Script loading and the host's calls into scripts, both for the script state that makes the call.
+class ScriptController : public HostModule {
+public:
+    using HostModule::HostModule;
+    // Puts a folder in front of the state's module search path.
+    virtual void addScriptSearchPath(const std::string& path) = 0;
+    // From now on the host calls the state's global function `functionName` for the callback `name`
+    // ("touchEvent", "update"). A later registration of the same name replaces the earlier one.
+    virtual void registerCallback(const std::string& name, const std::string& functionName) = 0;
+};
+
+}  // namespace host
