@@ -71,19 +71,10 @@ Value Actor::runFlow(const Value& flowId, const Value& flowObject, const Value& 
     return context ? context->runFlow(flowId, flowObject, callBack, callbackSelf) : Value();
 }
 
-#define ORVO_ACTOR_BI(name)                                                                                  \
-    void Actor::name(const Value& ctx, const Value& action, const Value& params, const Value& alternative) { \
-        if (auto context = contextFor(#name)) context->name(ctx, action, params, alternative);               \
-    }
-ORVO_ACTOR_BI(biDebug10)
-ORVO_ACTOR_BI(biDebug5)
-ORVO_ACTOR_BI(biDebug)
-ORVO_ACTOR_BI(biUsage)
-ORVO_ACTOR_BI(biKpi)
-#undef ORVO_ACTOR_BI
-
-void Actor::biError(const Value& action, const Value& params, const Value& alternativeFeature) {
-    if (auto context = contextFor("biError")) context->biError(action, params, alternativeFeature);
+void Actor::sendBi(const char* operation, double level, const Value& ctx, const Value& action, const Value& params,
+                   const Value& alternativeFeature) {
+    if (auto context = contextFor(operation))
+        context->sendBi(operation, level, ctx, action, params, alternativeFeature);
 }
 
 namespace {

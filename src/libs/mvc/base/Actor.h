@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "libs/mvc/base/BiShortcuts.h"
 #include "libs/mvc/base/Event.h"
 #include "libs/mvc/base/Listener.h"
 #include "runtime/Function.h"
@@ -16,7 +17,7 @@ class View;
 // Base of every object that belongs to a context: the controller, commands, views, services. It holds its
 // context weakly (the context owns the actors, not the other way round) and offers shortcuts to the
 // context's facilities; without a context each shortcut only logs.
-class Actor : public runtime::Object {
+class Actor : public runtime::Object, public BiShortcuts<Actor> {
 public:
     std::string_view className() const override { return "Actor"; }
     // Takes `context` from the record through the class check; a missing or wrong one alerts.
@@ -35,17 +36,9 @@ public:
     Value runFlow(const Value& flowId, const Value& flowObject, const Value& callBack = {},
                   const Value& callbackSelf = {});
 
-    void biDebug10(const Value& context, const Value& action, const Value& params = {},
-                   const Value& alternativeFeature = {});
-    void biDebug5(const Value& context, const Value& action, const Value& params = {},
-                  const Value& alternativeFeature = {});
-    void biDebug(const Value& context, const Value& action, const Value& params = {},
-                 const Value& alternativeFeature = {});
-    void biUsage(const Value& context, const Value& action, const Value& params = {},
-                 const Value& alternativeFeature = {});
-    void biKpi(const Value& context, const Value& action, const Value& params = {},
-               const Value& alternativeFeature = {});
-    void biError(const Value& action, const Value& params = {}, const Value& alternativeFeature = {});
+    // Through the context's reporter; without a context only a log line.
+    void sendBi(const char* operation, double level, const Value& context, const Value& action, const Value& params,
+                const Value& alternativeFeature);
 
     void playSound(const Value& musicId, const Value& loop = {});
     void playRandomSound(const Value& musicId, const Value& loop = {});

@@ -9,11 +9,6 @@ namespace orvo {
 namespace {
 constexpr double kDefaultLevel = 20;
 
-int levelOf(std::string_view name) {
-    for (const auto& [n, number] : BI_LEVELS)
-        if (n == name) return number;
-    return 0;
-}
 }  // namespace
 
 void AnalyticsReporter::init(const TableRef& params) {
@@ -29,25 +24,6 @@ void AnalyticsReporter::init(const TableRef& params) {
     }
     printReport = params && params->get("printReport").truthy();
     for (const auto& [number, name] : BI_LEVELS_STR) biLevelsStr[number] = std::string(name);
-}
-
-void AnalyticsReporter::biDebug10(const Value& c, const Value& a, const Value& p, const Value& alt) {
-    reportBi(levelOf("DEBUG10"), c, a, p, alt);
-}
-void AnalyticsReporter::biDebug5(const Value& c, const Value& a, const Value& p, const Value& alt) {
-    reportBi(levelOf("DEBUG5"), c, a, p, alt);
-}
-void AnalyticsReporter::biDebug(const Value& c, const Value& a, const Value& p, const Value& alt) {
-    reportBi(levelOf("DEBUG"), c, a, p, alt);
-}
-void AnalyticsReporter::biUsage(const Value& c, const Value& a, const Value& p, const Value& alt) {
-    reportBi(levelOf("USAGE"), c, a, p, alt);
-}
-void AnalyticsReporter::biKpi(const Value& c, const Value& a, const Value& p, const Value& alt) {
-    reportBi(levelOf("KPI"), c, a, p, alt);
-}
-void AnalyticsReporter::biError(const Value& action, const Value& params, const Value& alternativeFeature) {
-    reportBi(levelOf("KPI"), "error", action, params, alternativeFeature);
 }
 
 void AnalyticsReporter::reportBi(double reportLevel, const Value& context, const Value& action, const Value& params,

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <utility>
 
+#include "libs/mvc/base/BiShortcuts.h"
 #include "runtime/Object.h"
 #include "runtime/Table.h"
 
@@ -35,25 +36,17 @@ inline constexpr std::array<std::pair<int, std::string_view>, 6> BI_LEVELS_STR{{
 
 // Sends a context's reports to the host's Analytics, dropping those more verbose than the threshold and
 // stamping the level's name into the caller's params as `el`.
-class AnalyticsReporter : public runtime::Object {
+class AnalyticsReporter : public runtime::Object, public BiShortcuts<AnalyticsReporter> {
 public:
     std::string_view className() const override { return "AnalyticsReporter"; }
     // params: feature, biLevel (a number or a text holding one; anything else counts as 20, with a warning),
     // printReport.
     void init(const TableRef& params) override;
 
-    void biDebug10(const Value& context, const Value& action, const Value& params = {},
-                   const Value& alternativeFeature = {});
-    void biDebug5(const Value& context, const Value& action, const Value& params = {},
-                  const Value& alternativeFeature = {});
-    void biDebug(const Value& context, const Value& action, const Value& params = {},
-                 const Value& alternativeFeature = {});
-    void biUsage(const Value& context, const Value& action, const Value& params = {},
-                 const Value& alternativeFeature = {});
-    void biKpi(const Value& context, const Value& action, const Value& params = {},
-               const Value& alternativeFeature = {});
-    // At the KPI level, with the context "error".
-    void biError(const Value& action, const Value& params = {}, const Value& alternativeFeature = {});
+    void sendBi(const char*, double level, const Value& context, const Value& action, const Value& params,
+                const Value& alternativeFeature) {
+        reportBi(level, context, action, params, alternativeFeature);
+    }
     void reportBi(double level, const Value& context, const Value& action, const Value& params = {},
                   const Value& alternativeFeature = {});
 

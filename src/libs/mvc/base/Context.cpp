@@ -209,19 +209,9 @@ void Context::setEvent(const std::string& eventId) {
     eventManager->postEvent(Event::make(eventId, Value(), Value(Table::make())));
 }
 
-#define ORVO_CONTEXT_BI(name)                                                                                  \
-    void Context::name(const Value& ctx, const Value& action, const Value& params, const Value& alternative) { \
-        analyticsReporter->name(ctx, action, params, alternative);                                             \
-    }
-ORVO_CONTEXT_BI(biDebug10)
-ORVO_CONTEXT_BI(biDebug5)
-ORVO_CONTEXT_BI(biDebug)
-ORVO_CONTEXT_BI(biUsage)
-ORVO_CONTEXT_BI(biKpi)
-#undef ORVO_CONTEXT_BI
-
-void Context::biError(const Value& action, const Value& params, const Value& alternativeFeature) {
-    analyticsReporter->biError(action, params, alternativeFeature);
+void Context::sendBi(const char*, double level, const Value& ctx, const Value& action, const Value& params,
+                     const Value& alternativeFeature) {
+    analyticsReporter->reportBi(level, ctx, action, params, alternativeFeature);
 }
 
 Value Context::runFlow(const Value& flowId, const Value& flowObject, const Value& callBack, const Value& callbackSelf) {

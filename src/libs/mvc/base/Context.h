@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "libs/mvc/base/BiShortcuts.h"
 #include "libs/mvc/base/Event.h"
 #include "runtime/Function.h"
 #include "runtime/Object.h"
@@ -45,7 +46,7 @@ public:
 
 // The hub of one package: owns its event manager, analytics reporter, factory, model, root view and
 // controller; runs the per-frame updates; bridges host events into its event queue.
-class Context : public runtime::Object, public Updateable {
+class Context : public runtime::Object, public Updateable, public BiShortcuts<Context> {
 public:
     std::string_view className() const override { return "Context"; }
 
@@ -75,17 +76,9 @@ public:
     void waitForEvent(const std::string& eventId, const Value& selfRef, const Value& callbackRef);
     void setEvent(const std::string& eventId);
 
-    void biDebug10(const Value& context, const Value& action, const Value& params = {},
-                   const Value& alternativeFeature = {});
-    void biDebug5(const Value& context, const Value& action, const Value& params = {},
-                  const Value& alternativeFeature = {});
-    void biDebug(const Value& context, const Value& action, const Value& params = {},
-                 const Value& alternativeFeature = {});
-    void biUsage(const Value& context, const Value& action, const Value& params = {},
-                 const Value& alternativeFeature = {});
-    void biKpi(const Value& context, const Value& action, const Value& params = {},
-               const Value& alternativeFeature = {});
-    void biError(const Value& action, const Value& params = {}, const Value& alternativeFeature = {});
+    // Hands the report to the context's reporter.
+    void sendBi(const char* operation, double level, const Value& context, const Value& action, const Value& params,
+                const Value& alternativeFeature);
 
     Value runFlow(const Value& flowId, const Value& flowObject, const Value& callBack = {},
                   const Value& callbackSelf = {});
