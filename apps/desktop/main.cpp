@@ -1,26 +1,147 @@
+#include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <exception>
+#include <memory>
+#include <thread>
 
+#include "JournalWriter.h"
+#include "RunnerOptions.h"
+#include "demo/registerDemo.h"
+#include "host/desktop/DesktopComponentManager.h"
 #include "host/desktop/DesktopHost.h"
-#include "util/globals.h"
-#include "util/registerUtil.h"
+#include "host/desktop/DesktopSmartAsset.h"
+#include "host/modules/Events.h"
+#include "registerApp.h"
+#include "runtime/ModuleCatalog.h"
 
 namespace {
-constexpr int kFrames = 3;
-constexpr double kFrameSeconds = 1.0 / 60;
+
+using orvo::desktop::RunnerOptions;
+using orvo::desktop::ScheduledEvent;
+
+volatile std::sig_atomic_t stopRequested = 0;
+
+void requestStop(int) { stopRequested = 1; }
+
+// Where the app's compiled modules answer: the source tree they were built from, whose data files lie there.
+const std::string kSourceRoot = std::string(ORVO_SOURCE_DIR) + "/src/";
+const std::string kDemoRoot = std::string(ORVO_SOURCE_DIR) + "/apps/desktop/demo/";
+
+runtime::TableRef demoInitTable() {
+    auto t = runtime::Table::record({{"contextClass", "DemoContext"}, {"basePath", kDemoRoot}});
+    for (const char* kind : {"model", "view", "control", "service"}) {
+        t->set(std::string(kind) + "File", std::string(kind) + "Config");
+        t->set(std::string(kind) + "Path", kDemoRoot);
+    }
+    return t;
+}
+
+int fail(const std::string& message) {
+    std::fprintf(stderr, "orvo-desktop: %s\n", message.c_str());
+    return 2;
+}
+
+struct Inputs {
+    runtime::TableRef bootstrap;
+    std::vector<runtime::TableRef> launches;
+    std::vector<ScheduledEvent> events;
+};
+
+// Reads every file the options name before anything starts, so a bad one stops the run at once.
+std::optional<std::string> readInputs(const RunnerOptions& options, Inputs& in) {
+    std::string error;
+    if (options.bootstrapFile) {
+        in.bootstrap = orvo::desktop::readJsonObject(*options.bootstrapFile, error);
+        if (!in.bootstrap) return error;
+    }
+    for (const auto& file : options.launchFiles) {
+        auto params = orvo::desktop::readJsonObject(file, error);
+        if (!params) return error;
+        in.launches.push_back(params);
+    }
+    if (options.eventsFile) {
+        auto events = orvo::desktop::readEvents(*options.eventsFile, error);
+        if (!events) return error;
+        in.events = std::move(*events);
+    }
+    return std::nullopt;
+}
+
+std::string launchKey(const runtime::TableRef& params, size_t index) {
+    for (const char* field : {"assetKey", "assetName"}) {
+        runtime::Value v = params->get(field);
+        if (v.isString() && !v.asString().empty()) return v.asString();
+    }
+    return "package" + std::to_string(index + 1);
+}
+
+int run(int argc, char** argv) {
+    auto load = host::parseCommandLine(argc, argv);
+    auto parsed = orvo::desktop::parseRunnerOptions(load.rest);
+    if (parsed.error) return fail(*parsed.error + "\n" + orvo::desktop::kUsage);
+    const RunnerOptions& options = parsed.options;
+    if (options.help) {
+        std::fputs(orvo::desktop::kUsage, stdout);
+        return 0;
+    }
+    Inputs inputs;
+    if (auto error = readInputs(options, inputs)) return fail(*error);
+    std::unique_ptr<orvo::desktop::JournalWriter> journal;
+    if (options.journalFile) {
+        journal = std::make_unique<orvo::desktop::JournalWriter>(*options.journalFile);
+        if (!journal->good()) return fail("cannot write " + *options.journalFile);
+    }
+
+    host::DesktopHost host(load.settings);
+    for (const auto& warning : load.warnings) host.write(warning);
+    if (journal) host.journal().setEnabled(true);
+    auto components = host.module<host::DesktopComponentManager>("ComponentManager");
+    auto smartAsset = host.module<host::DesktopSmartAsset>("SmartAsset");
+    auto events = host.module<host::Events>("Events");
+
+    auto app = std::make_shared<runtime::ModuleCatalog>();
+    orvo::registerApp(*app);
+    auto demo = std::make_shared<runtime::ModuleCatalog>();
+    orvo::demo::registerDemo(*demo);
+    components->app().mount(kSourceRoot, app);
+    components->app().mount(kDemoRoot, demo);
+    components->setPackagePaths(options.paths);
+
+    std::signal(SIGINT, requestStop);
+    std::signal(SIGTERM, requestStop);
+
+    runtime::TableRef bootstrap = inputs.bootstrap;
+    if (!bootstrap && inputs.launches.empty()) bootstrap = demoInitTable();
+    if (bootstrap) components->loadComponent("BootStrap", kSourceRoot + "libs/mvc/", true, bootstrap, ".lua");
+    for (size_t i = 0; i < inputs.launches.size(); ++i) {
+        std::string key = launchKey(inputs.launches[i], i);
+        smartAsset->setInitParams(key, inputs.launches[i]);
+        smartAsset->launch(key);
+    }
+    if (journal) journal->flush(host.journal(), host.frameCount());
+
+    auto start = std::chrono::steady_clock::now();
+    for (long frame = 1; frame <= options.frames && !stopRequested; ++frame) {
+        for (const auto& e : inputs.events)
+            if (e.frame == frame || (frame == 1 && e.frame < 1)) events->dispatch(e.eventId, e.payload);
+        host.frame(options.dt);
+        if (journal) journal->flush(host.journal(), host.frameCount());
+        if (options.realtime)
+            std::this_thread::sleep_until(start +
+                                          std::chrono::duration<double>(options.dt * static_cast<double>(frame)));
+    }
+
+    components->unloadAll();
+    if (journal) journal->flush(host.journal(), host.frameCount());
+    return 0;
+}
+
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
     try {
-        host::DesktopHost host;
-        auto& state = host.createState("main");
-        runtime::CurrentState current(state);
-        orvo::registerUtil(state);
-        state.require("globals");
-        orvo::logDebug("orvo-desktop: globals loaded in state", state.name());
-        for (int i = 0; i < kFrames; ++i) host.frame(kFrameSeconds);
-        orvo::logDebug("orvo-desktop: frames run", static_cast<double>(host.frameCount()));
-        return 0;
+        return run(argc, argv);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "orvo-desktop: %s\n", e.what());
         return 1;

@@ -1,9 +1,16 @@
 #include "host/desktop/DesktopHost.h"
 
+#include "host/core/NativeLRU.h"
 #include "host/desktop/DesktopAppConfig.h"
+#include "host/desktop/DesktopComponentManager.h"
+#include "host/desktop/DesktopDirectories.h"
+#include "host/desktop/DesktopDownloadManager.h"
+#include "host/desktop/DesktopGamingNetwork.h"
+#include "host/desktop/DesktopHttp.h"
 #include "host/desktop/DesktopLocalCache.h"
 #include "host/desktop/DesktopModules.h"
 #include "host/desktop/DesktopScriptController.h"
+#include "host/desktop/DesktopSmartAsset.h"
 #include "host/desktop/SqliteStore.h"
 
 namespace host {
@@ -24,6 +31,16 @@ DesktopHost::DesktopHost(DesktopSettings settings) : settings_(std::make_shared<
     addModule(std::make_shared<DesktopServerTimeManager>(journal()));
     addModule(std::make_shared<DesktopScreen>(journal(), settings_));
     addModule(std::make_shared<DesktopScriptController>(*this, journal()));
+    // The app's catalogs, set by the runner, are shared by the package states and the directory listing.
+    auto app = std::make_shared<AppPackage>();
+    auto components = std::make_shared<DesktopComponentManager>(*this, journal(), app);
+    addModule(components);
+    addModule(std::make_shared<DesktopSmartAsset>(*this, journal(), components));
+    addModule(std::make_shared<DesktopDirectories>(journal(), app));
+    addModule(std::make_shared<DesktopHttp>(*this, journal(), settings_));
+    addModule(std::make_shared<DesktopDownloadManager>(*this, journal(), settings_));
+    addModule(std::make_shared<NativeLRU>(*this, journal()));
+    addModule(std::make_shared<DesktopGamingNetwork>(*this, journal()));
 }
 
 DesktopHost::~DesktopHost() = default;

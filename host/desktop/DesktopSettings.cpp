@@ -128,6 +128,12 @@ bool DesktopSettings::apply(std::string_view key, std::string_view value, std::s
         field = *n;
         return true;
     };
+    auto seconds = [&](double& field) {
+        auto n = parseFinite(value);
+        if (!n || *n < 0) return bad("0 or more seconds", runtime::numberText(field));
+        field = *n;
+        return true;
+    };
     auto text = [&](std::string& field, bool nonEmpty) {
         if (nonEmpty && value.empty()) return bad("a text", inQuotes(field));
         field = value;
@@ -166,6 +172,9 @@ bool DesktopSettings::apply(std::string_view key, std::string_view value, std::s
         {"appVersion", [&] { return text(appVersion, true); }},
         {"hardCodedAppVersion", [&] { return number(hardCodedAppVersion, false); }},
         {"platformType", [&] { return text(platformType, true); }},
+        {"httpTimeout", [&] { return seconds(httpTimeout); }},
+        {"downloadTimeout", [&] { return seconds(downloadTimeout); }},
+        {"downloadMaxBytes", [&] { return number(downloadMaxBytes, true); }},
         {"analytics.xp", [&] { return number(analytics.xp, false); }},
         {"analytics.balance", [&] { return number(analytics.balance, false); }},
         {"analytics.casinoLevel", [&] { return number(analytics.casinoLevel, false); }},

@@ -43,6 +43,9 @@ struct DesktopSettings {
     double hardCodedAppVersion = 120;
     std::string platformType = "Desktop";
     AnalyticsValues analytics{};
+    double httpTimeout = 30;                       // seconds a server request may take; 0: no limit
+    double downloadTimeout = 300;                  // seconds a download may take; 0: no limit
+    double downloadMaxBytes = 64 * 1024 * 1024;    // a larger download fails
     // Base URLs by sub-domain key ("login", "api", "socialfe", ...).
     std::map<std::string, std::string, std::less<>> baseUrls{};
     // App configuration values that win over the stored ones at start-up; they are saved only once the app

@@ -1,6 +1,13 @@
 #include "host/test/TestHost.h"
 
+#include <chrono>
+#include <thread>
+
+#include "host/core/NativeLRU.h"
 #include "host/desktop/DesktopAppConfig.h"
+#include "host/desktop/DesktopDownloadManager.h"
+#include "host/desktop/DesktopGamingNetwork.h"
+#include "host/desktop/DesktopHttp.h"
 #include "host/desktop/DesktopLocalCache.h"
 #include "host/desktop/DesktopModules.h"
 #include "host/desktop/DesktopScriptController.h"
@@ -39,6 +46,32 @@ std::shared_ptr<DesktopScriptController> TestHost::scriptController() const {
 }
 std::shared_ptr<TestServerTimeManager> TestHost::serverTime() const {
     return module<TestServerTimeManager>("ServerTimeManager");
+}
+std::shared_ptr<DesktopHttp> TestHost::http() const { return module<DesktopHttp>("Http"); }
+std::shared_ptr<DesktopDownloadManager> TestHost::downloads() const {
+    return module<DesktopDownloadManager>("DownloadManager");
+}
+std::shared_ptr<NativeLRU> TestHost::lru() const { return module<NativeLRU>("LRU"); }
+std::shared_ptr<DesktopGamingNetwork> TestHost::gamingNetwork() const {
+    return module<DesktopGamingNetwork>("GamingNetwork");
+}
+
+bool TestHost::deliverGameServerEvent(const std::string& eventId, const runtime::Value& payload) {
+    auto network = gamingNetwork();
+    return network && network->deliverEvent(eventId, payload);
+}
+
+bool TestHost::frameUntil(const std::function<bool()>& done, double wallSeconds, double dt) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(wallSeconds);
+    while (true) {
+        frame(dt);
+        if (done()) return true;
+        if (std::chrono::steady_clock::now() >= deadline) return false;
+        auto h = http();
+        auto d = downloads();
+        bool waited = (h && h->wait(5)) | (d && d->wait(5));
+        if (!waited) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
 }
 
 }  // namespace host

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -10,6 +11,10 @@ namespace host {
 
 class DesktopAnalytics;
 class DesktopAppConfig;
+class DesktopDownloadManager;
+class DesktopGamingNetwork;
+class DesktopHttp;
+class NativeLRU;
 class DesktopLocalCache;
 class DesktopScreen;
 class DesktopScriptController;
@@ -39,6 +44,16 @@ public:
     std::shared_ptr<DesktopScreen> screen() const;
     std::shared_ptr<DesktopScriptController> scriptController() const;
     std::shared_ptr<TestServerTimeManager> serverTime() const;
+    std::shared_ptr<DesktopHttp> http() const;
+    std::shared_ptr<DesktopDownloadManager> downloads() const;
+    std::shared_ptr<NativeLRU> lru() const;
+    std::shared_ptr<DesktopGamingNetwork> gamingNetwork() const;
+
+    // A game-server event, delivered at once to its handler; false when none is registered.
+    bool deliverGameServerEvent(const std::string& eventId, const runtime::Value& payload = {});
+    // Runs frames of `dt` until `done` holds, waiting for the network between them; false when `wallSeconds`
+    // of real time pass first. Answers from a server still come only during frames.
+    bool frameUntil(const std::function<bool()>& done, double wallSeconds = 10, double dt = 1.0 / 60);
 
 private:
     std::vector<std::string> printed_;

@@ -1,0 +1,68 @@
+#include "JournalWriter.h"
+
+#include <algorithm>
+#include <cmath>
+#include <nlohmann/json.hpp>
+#include <vector>
+
+#include "runtime/Table.h"
+
+namespace orvo::desktop {
+
+namespace {
+
+constexpr size_t kMaxDepth = 64;
+
+nlohmann::json toJson(const runtime::Value& v, std::vector<const void*>& path) {
+    switch (v.type()) {
+        case runtime::Type::Nil:
+            return nullptr;
+        case runtime::Type::Boolean:
+            return v.asBool();
+        case runtime::Type::Number: {
+            double n = v.asNumber();
+            if (!std::isfinite(n)) return runtime::toText(v);
+            return n;
+        }
+        case runtime::Type::String:
+            return v.asString();
+        case runtime::Type::Table: {
+            const auto& t = v.asTable();
+            if (path.size() >= kMaxDepth || std::find(path.begin(), path.end(), t.get()) != path.end())
+                return "<cycle>";
+            path.push_back(t.get());
+            nlohmann::json out;
+            if (t->length() > 0 && t->length() == t->count()) {
+                out = nlohmann::json::array();
+                t->forEach(
+                    [&](const runtime::Value&, const runtime::Value& item) { out.push_back(toJson(item, path)); });
+            } else {
+                out = nlohmann::json::object();
+                t->forEach([&](const runtime::Value& k, const runtime::Value& item) {
+                    out[runtime::toText(k)] = toJson(item, path);
+                });
+            }
+            path.pop_back();
+            return out;
+        }
+        default:
+            return runtime::toText(v);
+    }
+}
+
+}  // namespace
+
+void JournalWriter::flush(host::Journal& journal, unsigned long frame) {
+    for (const auto& call : journal.calls()) {
+        std::vector<const void*> path;
+        nlohmann::json args = nlohmann::json::array();
+        for (const auto& a : call.args) args.push_back(toJson(a, path));
+        nlohmann::json line = {{"frame", frame}, {"module", call.module}, {"call", call.call}, {"args", args}};
+        // Texts from packages need not be UTF-8: replace what is not, rather than fail the run.
+        out_ << line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
+    }
+    out_.flush();
+    journal.clear();
+}
+
+}  // namespace orvo::desktop

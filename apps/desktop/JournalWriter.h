@@ -1,0 +1,24 @@
+#pragma once
+
+#include <fstream>
+#include <string>
+
+#include "host/Journal.h"
+
+namespace orvo::desktop {
+
+// Writes the host's journal as JSON lines {"frame", "module", "call", "args"} and empties it, so a long run
+// keeps nothing in memory. Tables become objects (lists when they have only an array part), functions and
+// objects their identity text; a table met again inside itself is written as "<cycle>".
+class JournalWriter {
+public:
+    explicit JournalWriter(const std::string& file) : out_(file, std::ios::binary | std::ios::trunc) {}
+    bool good() const { return out_.good(); }
+
+    void flush(host::Journal& journal, unsigned long frame);
+
+private:
+    std::ofstream out_;
+};
+
+}  // namespace orvo::desktop

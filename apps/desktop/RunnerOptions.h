@@ -1,0 +1,44 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "runtime/Table.h"
+
+namespace orvo::desktop {
+
+// The runner's own options; the host's settings options are read before (host::parseCommandLine).
+struct RunnerOptions {
+    std::optional<std::string> bootstrapFile;  // --bootstrap FILE: BootStrap's init table (JSON object)
+    std::vector<std::string> launchFiles;      // --launch FILE: a package's SmartAssetInitParams (JSON object)
+    std::vector<std::string> paths;            // --path DIR: in front of the packages' search path
+    std::optional<std::string> eventsFile;     // --events FILE: [{"frame", "eventId", "payload"}]
+    std::optional<std::string> journalFile;    // --journal FILE: one JSON line per host call
+    long frames = 120;                         // --frames N
+    double dt = 1.0 / 60;                      // --dt SECONDS
+    bool realtime = false;                     // --realtime
+    bool help = false;                         // --help
+};
+
+// The options, or the message that says what is wrong with them.
+struct ParsedOptions {
+    RunnerOptions options;
+    std::optional<std::string> error;
+};
+ParsedOptions parseRunnerOptions(const std::vector<std::string>& args);
+
+extern const char* const kUsage;
+
+// A host event to dispatch at the start of a frame (frames count from 1).
+struct ScheduledEvent {
+    long frame = 1;
+    std::string eventId;
+    runtime::Value payload;
+};
+
+// The JSON object in a file as a table; on failure nothing, and `error` says why.
+runtime::TableRef readJsonObject(const std::string& file, std::string& error);
+std::optional<std::vector<ScheduledEvent>> readEvents(const std::string& file, std::string& error);
+
+}  // namespace orvo::desktop

@@ -1,0 +1,25 @@
+#pragma once
+
+#include "libs/mvc/base/Context.h"
+
+namespace orvo::demo {
+
+// The runner's demo package until the lobby is there: a context built from the configuration files beside it,
+// which greets through a configured command when it starts and whenever the host event "DEMO_HELLO_EVENT"
+// comes, and logs each second of the frame clock.
+class DemoContext : public Context {
+public:
+    static constexpr const char* HELLO_EVENT = "DEMO_HELLO_EVENT";
+
+    std::string_view className() const override { return "DemoContext"; }
+    void init(const TableRef& params) override;
+    void initController() override;
+    void initServices() override;
+    void update(double dt, double absoluteDt, double absoluteTime) override;
+    void destroy() override;
+
+private:
+    long secondsLogged_ = 0;
+};
+
+}  // namespace orvo::demo

@@ -1,0 +1,3 @@
+entry{
+    { name = "greet", class = "DemoGreetCmd", params = { text = "hello from the demo package" } },
+}

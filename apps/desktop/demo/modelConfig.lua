@@ -1,0 +1,4 @@
+-- the demo package's model
+entry{
+    greeting = "the demo package is running",
+}

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "host/core/AppPackage.h"
+#include "host/modules/Directories.h"
+
+namespace host {
+
+// Disk folders and the app's compiled-module folders, listed alike: a folder under a catalog's mount root lists
+// the catalog's modules and folders there beside what lies on disk.
+class DesktopDirectories : public Directories {
+public:
+    DesktopDirectories(Journal& journal, std::shared_ptr<const AppPackage> app)
+        : Directories("Directories", journal), app_(std::move(app)) {}
+
+    std::vector<std::string> listDirectories(const std::string& dir) override {
+        record("listDirectories", {dir});
+        return app_->listDirectories(dir);
+    }
+    std::vector<std::string> listFiles(const std::string& dir, const std::string& extension) override {
+        record("listFiles", {dir, extension});
+        return app_->listFiles(dir, extension);
+    }
+
+private:
+    std::shared_ptr<const AppPackage> app_;
+};
+
+}  // namespace host

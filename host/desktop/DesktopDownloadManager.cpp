@@ -1,0 +1,403 @@
+#include "host/desktop/DesktopDownloadManager.h"
+
+#include <curl/curl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <limits>
+
+#include "runtime/NumberText.h"
+#include "runtime/Table.h"
+
+namespace host {
+
+namespace fs = std::filesystem;
+using runtime::Value;
+
+namespace {
+
+std::string lower(std::string s) {
+    for (char& c : s)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return s;
+}
+
+// http or https with a host; libcurl's parser decides what a URL is.
+bool usableUrl(const std::string& url) {
+    if (url.empty()) return false;
+    CURLU* u = curl_url();
+    if (!u) return false;
+    bool ok = false;
+    if (curl_url_set(u, CURLUPART_URL, url.c_str(), 0) == CURLUE_OK) {
+        char* scheme = nullptr;
+        char* host = nullptr;
+        if (curl_url_get(u, CURLUPART_SCHEME, &scheme, 0) == CURLUE_OK &&
+            curl_url_get(u, CURLUPART_HOST, &host, 0) == CURLUE_OK) {
+            std::string s = lower(scheme);
+            ok = (s == "http" || s == "https") && host && *host;
+        }
+        curl_free(scheme);
+        curl_free(host);
+    }
+    curl_url_cleanup(u);
+    return ok;
+}
+
+int hexValue(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+// A ".." segment in the URL's path as written (percent-encoded too): libcurl would quietly resolve it.
+bool climbsOut(const std::string& url) {
+    size_t authority = url.find("://");
+    if (authority == std::string::npos) return false;
+    size_t start = url.find_first_of("/\\?#", authority + 3);
+    if (start == std::string::npos || url[start] == '?' || url[start] == '#') return false;
+    size_t end = url.find_first_of("?#", start);
+    std::string raw = url.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    std::string path;
+    for (size_t i = 0; i < raw.size(); ++i) {
+        if (raw[i] == '%' && i + 2 < raw.size() && hexValue(raw[i + 1]) >= 0 && hexValue(raw[i + 2]) >= 0) {
+            path += static_cast<char>(hexValue(raw[i + 1]) * 16 + hexValue(raw[i + 2]));
+            i += 2;
+        } else {
+            path += raw[i];
+        }
+    }
+    size_t pos = 0;
+    while (pos <= path.size()) {
+        size_t next = path.find_first_of("/\\", pos);
+        if (next == std::string::npos) next = path.size();
+        if (path.compare(pos, next - pos, "..") == 0 && next - pos == 2) return true;
+        pos = next + 1;
+    }
+    return false;
+}
+
+// 128-bit FNV-1a of the URL text: stable everywhere, and plain hexadecimal, so it is a safe file name.
+std::string fnv128(const std::string& text) {
+    using u128 = unsigned __int128;
+    u128 hash = (static_cast<u128>(0x6c62272e07bb0142ULL) << 64) | 0x62b821756295c58dULL;
+    const u128 prime = (static_cast<u128>(1) << 88) | 0x13b;
+    for (unsigned char c : text) {
+        hash ^= c;
+        hash *= prime;
+    }
+    static const char* digits = "0123456789abcdef";
+    std::string out(32, '0');
+    for (int i = 31; i >= 0; --i) {
+        out[static_cast<size_t>(i)] = digits[static_cast<unsigned>(hash & 0xf)];
+        hash >>= 4;
+    }
+    return out;
+}
+
+// Every waiter gets its own record: a callback may write into it.
+runtime::TableRef copyOf(const runtime::TableRef& t) {
+    auto own = runtime::Table::make();
+    t->forEach([&](const Value& k, const Value& v) { own->set(k, v); });
+    return own;
+}
+
+long milliseconds(double seconds) {
+    if (!(seconds > 0)) return 0;
+    return static_cast<long>(std::min(seconds, 86400.0) * 1000);
+}
+
+}  // namespace
+
+DesktopDownloadManager::DesktopDownloadManager(Host& host, Journal& journal,
+                                               std::shared_ptr<const DesktopSettings> settings)
+    : DownloadManager("DownloadManager", journal),
+      host_(host),
+      settings_(std::move(settings)),
+      self_(std::make_shared<DesktopDownloadManager*>(this)) {
+    std::weak_ptr<DesktopDownloadManager*> weak = self_;
+    host_.addFrameTask(Host::FramePhase::Completions, [weak](double) {
+        if (auto module = weak.lock()) (*module)->transfers_.poll();
+    });
+    host_.onStateEnd([weak](runtime::ScriptState& state) {
+        if (auto module = weak.lock()) (*module)->dropState(state);
+    });
+}
+
+DesktopDownloadManager::~DesktopDownloadManager() {
+    std::error_code ec;
+    for (auto& [key, job] : jobs_) {
+        if (job->transfer) transfers_.cancel(job->transfer);
+        if (job->file) std::fclose(job->file);
+        if (!job->temp.empty()) fs::remove(job->temp, ec);
+    }
+    jobs_.clear();
+    if (scratchRoot_) fs::remove_all(*scratchRoot_, ec);
+}
+
+bool DesktopDownloadManager::plainName(const std::string& name) {
+    if (name.empty() || name.size() > 128 || name.front() == '.') return false;
+    return std::all_of(name.begin(), name.end(), [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' || c == '_' ||
+               c == '-';
+    });
+}
+
+std::optional<fs::path> DesktopDownloadManager::cacheRoot() {
+    if (settings_->persistent) {
+        if (auto dir = settings_->resolvedDataDir()) return *dir / kFolderName;
+    }
+    if (!scratchRoot_) {
+        std::string pattern = (fs::temp_directory_path() / "orvo-downloads-XXXXXX").string();
+        if (!::mkdtemp(pattern.data())) {
+            host_.write("[WARN] DownloadManager: no folder for downloads could be made");
+            return std::nullopt;
+        }
+        scratchRoot_ = pattern;
+    }
+    return scratchRoot_;
+}
+
+std::optional<std::string> DesktopDownloadManager::hashResourceURL(const std::string& url) {
+    record("hashResourceURL", {url});
+    if (!usableUrl(url)) return std::nullopt;
+    return fnv128(url);
+}
+
+std::optional<std::string> DesktopDownloadManager::refusal(const std::string& bundleId, const std::string& url,
+                                                           const std::string& version, const std::string& topic) {
+    if (!plainName(bundleId)) return "the bundle id \"" + bundleId + "\" is no plain name";
+    if (!plainName(topic)) return "the topic \"" + topic + "\" is no plain name";
+    if (!plainName(version)) return "the version \"" + version + "\" is no plain name";
+    if (!usableUrl(url)) return "only http and https URLs are downloaded";
+    if (climbsOut(url)) return "the URL's path climbs out with \"..\"";
+    return std::nullopt;
+}
+
+runtime::TableRef DesktopDownloadManager::result(bool success, const std::string& url, const std::string& bundleId,
+                                                 const fs::path& folder) const {
+    auto t = runtime::Table::make();
+    t->set("success", success);
+    t->set("origUrl", url);
+    if (!folder.empty()) {
+        t->set("path", (folder / "").string());
+        t->set("targetFileName", bundleId);
+    }
+    return t;
+}
+
+void DesktopDownloadManager::later(const Waiter& waiter, runtime::TableRef answer) {
+    Host& host = host_;
+    host_.post(waiter.state, [&host, waiter, answer] {
+        host.callBack(waiter.state, waiter.owner, waiter.callback, {Value(answer)});
+    });
+}
+
+void DesktopDownloadManager::loadSimpleResource(const std::string& bundleId, const std::string& url,
+                                                const std::string& version, const std::string& topic,
+                                                const Value& owner, const runtime::FunctionRef& callback,
+                                                const Value& unused1, const Value& unused2, const Value& priority,
+                                                const Value& category) {
+    record("loadSimpleResource",
+           {bundleId, url, version, topic, owner, Value(callback), unused1, unused2, priority, category});
+    Waiter waiter{runtime::ScriptState::current(), owner, callback};
+    auto root = cacheRoot();
+    auto refused = refusal(bundleId, url, version, topic);
+    if (!refused && !root) refused = "there is no folder for downloads";
+    if (refused) {
+        host_.write("[WARN] DownloadManager: " + url + " not downloaded: " + *refused);
+        later(waiter, result(false, url, bundleId, {}));
+        return;
+    }
+    fs::path folder = *root / topic / bundleId / version;
+    std::error_code ec;
+    if (fs::is_regular_file(folder / bundleId, ec)) {
+        later(waiter, result(true, url, bundleId, folder));
+        return;
+    }
+    std::string key = topic + "/" + bundleId + "/" + version;
+    if (auto it = jobs_.find(key); it != jobs_.end()) {
+        it->second->waiters.push_back(std::move(waiter));
+        return;
+    }
+    auto job = std::make_unique<Job>();
+    job->bundleId = bundleId;
+    job->url = url;
+    job->version = version;
+    job->topic = topic;
+    job->folder = folder;
+    job->waiters.push_back(std::move(waiter));
+    if (auto n = runtime::toNumber(priority); n && !priority.isString()) job->priority = *n;
+    job->seq = nextSeq_++;
+    jobs_.emplace(key, std::move(job));
+    startWaiting();
+}
+
+void DesktopDownloadManager::startWaiting() {
+    while (running_ < kMaxRunning) {
+        Job* next = nullptr;
+        for (auto& [key, job] : jobs_) {
+            if (job->transfer) continue;
+            auto rank = [](const Job& j) {
+                return std::make_pair(j.priority.value_or(std::numeric_limits<double>::infinity()), j.seq);
+            };
+            if (!next || rank(*job) < rank(*next)) next = job.get();
+        }
+        if (!next) return;
+        if (start(*next)) continue;
+        // Answered in a later frame: this may run inside loadSimpleResource.
+        std::error_code ec;
+        if (next->file) std::fclose(next->file);
+        if (!next->temp.empty()) fs::remove(next->temp, ec);
+        auto answer = result(false, next->url, next->bundleId, next->folder);
+        for (const auto& waiter : next->waiters) later(waiter, copyOf(answer));
+        jobs_.erase(next->topic + "/" + next->bundleId + "/" + next->version);
+    }
+}
+
+bool DesktopDownloadManager::start(Job& job) {
+    std::error_code ec;
+    fs::create_directories(job.folder, ec);
+    job.temp =
+        job.folder / ("." + job.bundleId + "." + std::to_string(::getpid()) + "-" + std::to_string(job.seq) + ".part");
+    job.file = std::fopen(job.temp.c_str(), "wb");
+    if (!job.file) {
+        host_.write("[WARN] DownloadManager: cannot write " + job.temp.string());
+        job.temp.clear();
+        return false;
+    }
+    double limit = settings_->downloadMaxBytes;
+    job.maxBytes = limit >= 1 && limit < 1e15 ? static_cast<size_t>(limit) : std::numeric_limits<size_t>::max();
+    CURL* easy = CurlMulti::newEasy();
+    if (!easy) {
+        host_.write("[WARN] DownloadManager: no transfer could be made for " + job.url);
+        return false;
+    }
+    curl_easy_setopt(easy, CURLOPT_URL, job.url.c_str());
+    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &DesktopDownloadManager::onData);
+    curl_easy_setopt(easy, CURLOPT_WRITEDATA, &job);
+    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(easy, CURLOPT_MAXREDIRS, 5L);
+    curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, milliseconds(settings_->downloadTimeout));
+    if (job.maxBytes != std::numeric_limits<size_t>::max())
+        curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(job.maxBytes));
+    std::string key = job.topic + "/" + job.bundleId + "/" + job.version;
+    job.transfer = transfers_.add(easy, [this, key](int, int code, long status) { finish(key, code, status); });
+    if (!job.transfer) {
+        host_.write("[WARN] DownloadManager: the transfer of " + job.url + " could not be started");
+        return false;
+    }
+    ++running_;
+    return true;
+}
+
+size_t DesktopDownloadManager::onData(char* data, size_t size, size_t count, void* userdata) {
+    auto* job = static_cast<Job*>(userdata);
+    size_t n = size * count;
+    if (job->bytes + n > job->maxBytes) {
+        job->tooLarge = true;
+        return 0;
+    }
+    if (std::fwrite(data, 1, n, job->file) != n) {
+        job->writeFailed = true;
+        return 0;
+    }
+    job->bytes += n;
+    return n;
+}
+
+void DesktopDownloadManager::finish(const std::string& key, int curlCode, long status) {
+    auto it = jobs_.find(key);
+    if (it == jobs_.end()) return;
+    std::unique_ptr<Job> job = std::move(it->second);
+    jobs_.erase(it);
+    if (job->transfer) --running_;
+
+    bool closed = job->file && std::fclose(job->file) == 0;
+    job->file = nullptr;
+    bool ok = closed && curlCode == CURLE_OK && status >= 200 && status < 300 && !job->tooLarge && !job->writeFailed;
+    std::error_code ec;
+    if (ok) {
+        fs::rename(job->temp, job->folder / job->bundleId, ec);
+        if (ec) {
+            host_.write("[WARN] DownloadManager: cannot put " + job->url + " in place: " + ec.message());
+            ok = false;
+        }
+    }
+    if (!ok) {
+        if (!job->temp.empty()) fs::remove(job->temp, ec);
+        std::string why = job->tooLarge ? "larger than " + runtime::numberText(settings_->downloadMaxBytes) + " bytes"
+                          : job->writeFailed     ? "the file could not be written"
+                          : curlCode != CURLE_OK ? CurlMulti::codeText(curlCode)
+                                                 : "HTTP status " + std::to_string(status);
+        host_.write("[WARN] DownloadManager: " + job->url + " failed: " + why);
+    }
+    // The next ones start before the callbacks, which may ask for more.
+    startWaiting();
+    auto answer = result(ok, job->url, job->bundleId, job->folder);
+    if (!ok) {
+        answer->set("responseCode", static_cast<double>(status));
+        answer->set("cCode", curlCode);
+    }
+    for (const auto& waiter : job->waiters)
+        host_.callBack(waiter.state, waiter.owner, waiter.callback, {Value(copyOf(answer))});
+}
+
+runtime::TableRef DesktopDownloadManager::getBundleDetails(const std::string& bundleId) {
+    record("getBundleDetails", {bundleId});
+    auto details = runtime::Table::make();
+    auto root = cacheRoot();
+    if (!root || !plainName(bundleId)) return details;
+    std::error_code ec;
+    std::vector<fs::path> topics;
+    for (const auto& entry : fs::directory_iterator(*root, ec))
+        if (entry.is_directory(ec) && fs::is_directory(entry.path() / bundleId, ec)) topics.push_back(entry.path());
+    std::sort(topics.begin(), topics.end());
+    for (const auto& topic : topics) {
+        std::vector<fs::path> versions;
+        for (const auto& entry : fs::directory_iterator(topic / bundleId, ec))
+            if (fs::is_regular_file(entry.path() / bundleId, ec)) versions.push_back(entry.path());
+        if (versions.empty()) continue;
+        std::sort(versions.begin(), versions.end());
+        details->set("isLoaded", true);
+        details->set("targetFileName", bundleId);
+        details->set("path", (versions.front() / "").string());
+        details->set("topic", topic.filename().string());
+        details->set("version", versions.front().filename().string());
+        return details;
+    }
+    return details;
+}
+
+bool DesktopDownloadManager::existsInCache(const std::string& bundleId, const std::string& version,
+                                           const std::string& topic) {
+    record("existsInCache", {bundleId, version, topic});
+    if (!plainName(bundleId) || !plainName(version) || !plainName(topic)) return false;
+    auto root = cacheRoot();
+    std::error_code ec;
+    return root && fs::is_regular_file(*root / topic / bundleId / version / bundleId, ec);
+}
+
+void DesktopDownloadManager::deleteBundleAndCache(const std::string& bundleId, const std::string& topic,
+                                                  const std::string& version) {
+    record("deleteBundleAndCache", {bundleId, topic, version});
+    if (!plainName(bundleId) || !plainName(version) || !plainName(topic)) {
+        host_.write("[WARN] DownloadManager: nothing deleted for \"" + topic + "/" + bundleId + "/" + version +
+                    "\": no plain names");
+        return;
+    }
+    auto root = cacheRoot();
+    if (!root) return;
+    std::error_code ec;
+    fs::path bundle = *root / topic / bundleId;
+    fs::remove_all(bundle / version, ec);
+    // Removes the bundle's folder only once no version is left in it.
+    fs::remove(bundle, ec);
+}
+
+void DesktopDownloadManager::dropState(const runtime::ScriptState& state) {
+    for (auto& [key, job] : jobs_) std::erase_if(job->waiters, [&](const Waiter& w) { return w.state == &state; });
+}
+
+}  // namespace host

@@ -1,0 +1,75 @@
+#include "host/desktop/DesktopGamingNetwork.h"
+
+#include "runtime/Table.h"
+
+namespace host {
+
+using runtime::Value;
+
+DesktopGamingNetwork::DesktopGamingNetwork(Host& host, Journal& journal)
+    : GamingNetwork("GamingNetwork", journal), host_(host), self_(std::make_shared<DesktopGamingNetwork*>(this)) {
+    std::weak_ptr<DesktopGamingNetwork*> weak = self_;
+    host_.onStateEnd([weak](runtime::ScriptState& state) {
+        auto module = weak.lock();
+        if (!module) return;
+        std::erase_if((*module)->handlers_, [&](const auto& entry) { return entry.second.state == &state; });
+    });
+}
+
+void DesktopGamingNetwork::registerEventHandler(const std::string& eventId, const Value& listener,
+                                                const runtime::FunctionRef& callback) {
+    record("registerEventHandler", {eventId, listener, Value(callback)});
+    handlers_[eventId] = Handler{listener, callback, runtime::ScriptState::current()};
+}
+
+void DesktopGamingNetwork::unregisterEventHandler(const std::string& eventId) {
+    record("unregisterEventHandler", {eventId});
+    handlers_.erase(eventId);
+}
+
+void DesktopGamingNetwork::sendClientEvent(const std::string& eventId, const Value& params) {
+    record("sendClientEvent", {eventId, params});
+    if (!connected_) {
+        host_.write("[WARN] GamingNetwork: not connected, the client event " + eventId + " is dropped");
+        return;
+    }
+    clientEvents_.push_back({eventId, params});
+}
+
+void DesktopGamingNetwork::killConnection() {
+    record("killConnection");
+    connected_ = false;
+    roomId_.clear();
+}
+
+bool DesktopGamingNetwork::isConnected() {
+    record("isConnected");
+    return connected_;
+}
+
+std::string DesktopGamingNetwork::getRoomId() {
+    record("getRoomId");
+    return roomId_;
+}
+
+void DesktopGamingNetwork::connect(std::string roomId) {
+    connected_ = true;
+    roomId_ = std::move(roomId);
+}
+
+bool DesktopGamingNetwork::deliverEvent(const std::string& eventId, const Value& payload) {
+    if (!connected_) {
+        host_.write("[WARN] GamingNetwork: not connected, the game-server event " + eventId + " is dropped");
+        return false;
+    }
+    auto it = handlers_.find(eventId);
+    if (it == handlers_.end()) return false;
+    // Strong copies: the handler may unregister itself.
+    Handler handler = it->second;
+    auto eventRecord = runtime::Table::make();
+    if (payload.isTable()) payload.asTable()->forEach([&](const Value& k, const Value& v) { eventRecord->set(k, v); });
+    host_.callBack(handler.state, handler.listener, handler.callback, {Value(eventRecord)});
+    return true;
+}
+
+}  // namespace host

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "host/Host.h"
+#include "host/modules/GamingNetwork.h"
+
+namespace host {
+
+// The desktop has no game server: the connection stands in for one. It starts connected to the room "local";
+// events come from the runner's events file or a test, and the client's events are kept.
+class DesktopGamingNetwork : public GamingNetwork {
+public:
+    struct ClientEvent {
+        std::string eventId;
+        runtime::Value params;
+    };
+
+    DesktopGamingNetwork(Host& host, Journal& journal);
+
+    void registerEventHandler(const std::string& eventId, const runtime::Value& listener,
+                              const runtime::FunctionRef& callback) override;
+    void unregisterEventHandler(const std::string& eventId) override;
+    void sendClientEvent(const std::string& eventId, const runtime::Value& params) override;
+    void killConnection() override;
+    bool isConnected() override;
+    std::string getRoomId() override;
+
+    // The runner's and the tests' side, not journalled. A game-server event reaches its handler at once, with
+    // the handler's listener and its own copy of the payload's fields; false when there is no handler or no
+    // connection (with a log line for the latter).
+    bool deliverEvent(const std::string& eventId, const runtime::Value& payload = {});
+    void connect(std::string roomId = "local");
+    bool hasHandler(const std::string& eventId) const { return handlers_.count(eventId) > 0; }
+    const std::vector<ClientEvent>& clientEvents() const { return clientEvents_; }
+
+private:
+    struct Handler {
+        runtime::Value listener;
+        runtime::FunctionRef callback;
+        runtime::ScriptState* state;
+    };
+
+    Host& host_;
+    std::shared_ptr<DesktopGamingNetwork*> self_;
+    std::map<std::string, Handler> handlers_;
+    std::vector<ClientEvent> clientEvents_;
+    bool connected_ = true;
+    std::string roomId_ = "local";
+};
+
+}  // namespace host

@@ -1,0 +1,130 @@
+#include "host/desktop/DesktopLobbyModules.h"
+
+#include <unordered_map>
+
+#include "host/modules/GameScene.h"
+#include "runtime/Table.h"
+
+namespace host {
+
+using runtime::Table;
+using runtime::TableRef;
+using runtime::Value;
+
+namespace {
+
+// Settings and callers never share a table: a copy, a table met twice copied once.
+Value copyOf(const Value& v, std::unordered_map<const void*, TableRef>& done) {
+    if (!v.isTable()) return v;
+    const auto& t = v.asTable();
+    if (auto it = done.find(t.get()); it != done.end()) return Value(it->second);
+    auto copy = Table::make();
+    done[t.get()] = copy;
+    t->forEach([&](const Value& k, const Value& value) { copy->set(copyOf(k, done), copyOf(value, done)); });
+    return Value(copy);
+}
+
+Value copyOf(const Value& v) {
+    std::unordered_map<const void*, TableRef> done;
+    return copyOf(v, done);
+}
+
+class DesktopSlotMachine : public SlotMachine {
+public:
+    DesktopSlotMachine(std::shared_ptr<const DesktopLobbySettings> settings, std::string uiName)
+        : settings_(std::move(settings)), uiName_(std::move(uiName)) {}
+    TableRef getGameData() override {
+        Value record = settings_->machine(uiName_);
+        if (record.isTable()) return copyOf(record).asTable();
+        return Table::record({{"uiName", uiName_}});
+    }
+
+private:
+    std::shared_ptr<const DesktopLobbySettings> settings_;
+    std::string uiName_;
+};
+
+}  // namespace
+
+std::shared_ptr<Scene> DesktopGameFrame::getScene() {
+    record("getScene");
+    if (scene_ && !scene_->released()) return scene_;
+    const std::string& id = settings_->frameSceneId;
+    if (id.empty()) return nullptr;
+    auto scenes = host_.module<GameScene>("GameScene");
+    return scenes ? scenes->getSceneById(Value(id)) : nullptr;
+}
+
+std::shared_ptr<SlotMachine> DesktopSlotsGame::getCurrent() {
+    record("getCurrent");
+    if (settings_->currentMachine.empty()) return nullptr;
+    return std::make_shared<DesktopSlotMachine>(settings_, settings_->currentMachine);
+}
+
+void DesktopSlotsGame::leaveGame(const Value& flag) {
+    record("leaveGame", {flag});
+    settings_->currentMachine.clear();
+}
+
+bool DesktopSlotsGame::isActiveGame() {
+    record("isActiveGame");
+    return !settings_->currentMachine.empty();
+}
+
+double DesktopSlotsGame::getNumOfBonusGamesInCasino() {
+    record("getNumOfBonusGamesInCasino");
+    return settings_->bonusGamesInCasino;
+}
+
+Value DesktopSlotsGame::getCurrBonusUIName() {
+    record("getCurrBonusUIName");
+    return settings_->currBonusUIName;
+}
+
+Value DesktopSlotsGame::getCurrRunOnDownloadBonusUIName() {
+    record("getCurrRunOnDownloadBonusUIName");
+    return settings_->runOnDownloadBonusUIName;
+}
+
+TableRef DesktopSlotsGame::getGamesData() {
+    record("getGamesData");
+    return settings_->games.isTable() ? copyOf(settings_->games).asTable() : nullptr;
+}
+
+void DesktopPopup::showPopup(const std::string& assetKey, const Value& params, const Value& flag) {
+    record("showPopup", {assetKey, params, flag});
+    shown_.push_back({"showPopup", assetKey, copyOf(params)});
+    host_.write("Popup: " + assetKey + " asked for; the desktop shows no popups");
+}
+
+void DesktopPopup::showPopupsOnLevelUp(const Value& levelProgress) {
+    record("showPopupsOnLevelUp", {levelProgress});
+    shown_.push_back({"showPopupsOnLevelUp", {}, copyOf(levelProgress)});
+    host_.write("Popup: level-up popups asked for; the desktop shows no popups");
+}
+
+bool DesktopScriptUtils::isMemoryLow() {
+    record("isMemoryLow");
+    return settings_->memoryLow;
+}
+
+void DesktopScriptUtils::appResetAndLogin() {
+    record("appResetAndLogin");
+    ++resets_;
+    host_.write("ScriptUtils: appResetAndLogin asked for; the desktop restarts nothing");
+}
+
+void DesktopContextConfig::_setPropertyOnSpecificContext(const std::string& contextName,
+                                                         const std::string& propertyName, const Value& value) {
+    record("_setPropertyOnSpecificContext", {contextName, propertyName, value});
+    contexts_[contextName][propertyName] = value;
+}
+
+Value DesktopContextConfig::property(const std::string& contextName, const std::string& propertyName) const {
+    auto c = contexts_.find(contextName);
+    if (c == contexts_.end()) return {};
+    auto p = c->second.find(propertyName);
+    return p == c->second.end() ? Value() : p->second;
+}
+
+}  // namespace host

@@ -1,0 +1,104 @@
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "host/Host.h"
+#include "host/desktop/DesktopLobbySettings.h"
+#include "host/modules/ContextConfig.h"
+#include "host/modules/GameFrame.h"
+#include "host/modules/Popup.h"
+#include "host/modules/ScriptUtils.h"
+#include "host/modules/SlotsGame.h"
+
+namespace host {
+
+// The frame's scene is a GameScene scene: the one a test or the runner hands over, else the one GameScene holds
+// under the setting frame.sceneId.
+class DesktopGameFrame : public GameFrame {
+public:
+    DesktopGameFrame(Host& host, Journal& journal, std::shared_ptr<const DesktopLobbySettings> settings)
+        : GameFrame("GameFrame", journal), host_(host), settings_(std::move(settings)) {}
+    std::shared_ptr<Scene> getScene() override;
+
+    // The runner's and the tests' side, not journalled.
+    void setScene(std::shared_ptr<Scene> scene) { scene_ = std::move(scene); }
+
+private:
+    Host& host_;
+    std::shared_ptr<const DesktopLobbySettings> settings_;
+    std::shared_ptr<Scene> scene_;
+};
+
+// The venue as the settings describe it: its machines, the one the player sits at, its bonus games. Leaving the
+// game unseats the player in the settings, as the engine would.
+class DesktopSlotsGame : public SlotsGame {
+public:
+    DesktopSlotsGame(Journal& journal, std::shared_ptr<DesktopLobbySettings> settings)
+        : SlotsGame("SlotsGame", journal), settings_(std::move(settings)) {}
+    std::shared_ptr<SlotMachine> getCurrent() override;
+    void leaveGame(const runtime::Value& flag) override;
+    bool isActiveGame() override;
+    double getNumOfBonusGamesInCasino() override;
+    runtime::Value getCurrBonusUIName() override;
+    runtime::Value getCurrRunOnDownloadBonusUIName() override;
+    runtime::TableRef getGamesData() override;
+
+private:
+    std::shared_ptr<DesktopLobbySettings> settings_;
+};
+
+// The desktop shows no popups: each request is kept, journalled and written as a log line.
+class DesktopPopup : public Popup {
+public:
+    struct Shown {
+        std::string call;  // "showPopup" or "showPopupsOnLevelUp"
+        std::string assetKey;
+        runtime::Value params;  // a copy made at the call
+    };
+
+    DesktopPopup(Host& host, Journal& journal) : Popup("Popup", journal), host_(host) {}
+    void showPopup(const std::string& assetKey, const runtime::Value& params, const runtime::Value& flag) override;
+    void showPopupsOnLevelUp(const runtime::Value& levelProgress) override;
+
+    const std::vector<Shown>& shown() const { return shown_; }
+
+private:
+    Host& host_;
+    std::vector<Shown> shown_;
+};
+
+// Memory is as the setting utils.memoryLow says; a reset and login restarts nothing on the desktop, it is
+// counted and written as a log line.
+class DesktopScriptUtils : public ScriptUtils {
+public:
+    DesktopScriptUtils(Host& host, Journal& journal, std::shared_ptr<const DesktopLobbySettings> settings)
+        : ScriptUtils("ScriptUtils", journal), host_(host), settings_(std::move(settings)) {}
+    bool isMemoryLow() override;
+    void appResetAndLogin() override;
+
+    int resets() const { return resets_; }
+
+private:
+    Host& host_;
+    std::shared_ptr<const DesktopLobbySettings> settings_;
+    int resets_ = 0;
+};
+
+// The context-configuration store, in memory: properties by context name.
+class DesktopContextConfig : public ContextConfig {
+public:
+    explicit DesktopContextConfig(Journal& journal) : ContextConfig("_ContextConfig", journal) {}
+    void _setPropertyOnSpecificContext(const std::string& contextName, const std::string& propertyName,
+                                       const runtime::Value& value) override;
+
+    // The runner's and the tests' side, not journalled: the property's value, nil when unset.
+    runtime::Value property(const std::string& contextName, const std::string& propertyName) const;
+
+private:
+    std::map<std::string, std::map<std::string, runtime::Value>> contexts_;
+};
+
+}  // namespace host

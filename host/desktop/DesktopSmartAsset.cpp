@@ -1,0 +1,186 @@
+#include "host/desktop/DesktopSmartAsset.h"
+
+#include <cctype>
+
+#include "host/modules/Events.h"
+
+namespace host {
+
+using runtime::Table;
+using runtime::Value;
+
+DesktopSmartAsset::DesktopSmartAsset(Host& host, Journal& journal, std::shared_ptr<DesktopComponentManager> components)
+    : SmartAsset("SmartAsset", journal),
+      host_(host),
+      components_(std::move(components)),
+      registry_(std::make_shared<Registry>()) {
+    std::weak_ptr<Registry> weak = registry_;
+    host_.onStateEnd([weak](runtime::ScriptState& state) {
+        if (auto registry = weak.lock())
+            for (auto& [key, asset] : registry->assets)
+                if (asset.state == &state) asset.state = nullptr;
+    });
+}
+
+void DesktopSmartAsset::setData(const std::string& key, const Value& asset, const Value& data, const Value& version,
+                                const Value& addParams) {
+    record("setData", {key, asset, data, version, addParams});
+    registry_->assets[key].record = Table::record(
+        {{"assetKey", key}, {"asset", asset}, {"data", data}, {"version", version}, {"addParams", addParams}});
+}
+
+void DesktopSmartAsset::setAssetUrlPackage(const std::string& key, const Value& url, const Value& version) {
+    record("setAssetUrlPackage", {key, url, version});
+    auto& asset = registry_->assets[key];
+    if (!asset.record) asset.record = Table::record({{"assetKey", key}});
+    asset.record->set("assetUrlPackage", url);
+    asset.record->set("assetUrlPackageVer", version);
+}
+
+void DesktopSmartAsset::setOption(const char* call, const std::string& key, const Value& on) {
+    record(call, {key, on});
+    auto it = registry_->assets.find(key);
+    if (it == registry_->assets.end()) {
+        host_.write(std::string("[WARN] SmartAsset.") + call + ": nothing was set for " + key);
+        return;
+    }
+    if (!it->second.options) it->second.options = Table::make();
+    // "setPermContext" keeps "permContext".
+    std::string option(call + 3);
+    option[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(option[0])));
+    it->second.options->set(option, on.truthy());
+}
+
+void DesktopSmartAsset::setPermContext(const std::string& key, const Value& on) {
+    setOption("setPermContext", key, on);
+}
+void DesktopSmartAsset::setOverrideParams(const std::string& key, const Value& on) {
+    setOption("setOverrideParams", key, on);
+}
+void DesktopSmartAsset::setResetOnScriptError(const std::string& key, const Value& on) {
+    setOption("setResetOnScriptError", key, on);
+}
+
+void DesktopSmartAsset::setInitParams(const std::string& key, runtime::TableRef params) {
+    registry_->assets[key].initParams = std::move(params);
+}
+
+runtime::TableRef DesktopSmartAsset::getDataDetails(const std::string& key) {
+    record("getDataDetails", {key});
+    auto it = registry_->assets.find(key);
+    if (it == registry_->assets.end()) return nullptr;
+    const Asset& asset = it->second;
+    auto details = Table::make();
+    if (asset.record) {
+        asset.record->forEach([&](const Value& k, const Value& v) { details->set(k, v); });
+        details->set("assetVer", asset.record->get("version"));
+    } else if (asset.initParams) {
+        for (const char* field : {"assetKey", "assetName", "assetVer", "assetUrl", "scriptUrl", "scriptName"})
+            details->set(field, asset.initParams->get(field));
+        if (details->get("assetKey").isNil()) details->set("assetKey", key);
+    }
+    if (asset.options) asset.options->forEach([&](const Value& k, const Value& v) { details->set(k, v); });
+    details->set("isPreloaded", asset.preloaded);
+    details->set("isLaunched", asset.state != nullptr);
+    return details;
+}
+
+void DesktopSmartAsset::preload(const std::string& key) {
+    record("preload", {key});
+    if (registry_->assets.find(key) == registry_->assets.end()) {
+        host_.write("[WARN] SmartAsset.preload: nothing was set for " + key);
+        return;
+    }
+    std::weak_ptr<Registry> weak = registry_;
+    host_.post(nullptr, [this, weak, key] {
+        auto registry = weak.lock();
+        if (!registry) return;
+        registry->assets[key].preloaded = true;
+        announce(PRELOAD_COMPLETE, key);
+    });
+}
+
+void DesktopSmartAsset::launch(const std::string& key, const Value& showPreloader) {
+    record("launch", {key, showPreloader});
+    auto it = registry_->assets.find(key);
+    if (it == registry_->assets.end()) {
+        host_.write("[WARN] SmartAsset.launch: nothing was set for " + key);
+        return;
+    }
+    if (it->second.state || it->second.launching) {
+        host_.write("SmartAsset.launch: " + key + " is already launched");
+        return;
+    }
+    it->second.launching = true;
+    std::weak_ptr<Registry> weak = registry_;
+    host_.post(nullptr, [this, weak, key] {
+        if (weak.lock()) start(key);
+    });
+}
+
+void DesktopSmartAsset::start(const std::string& key) {
+    auto it = registry_->assets.find(key);
+    if (it == registry_->assets.end() || !it->second.launching) return;
+    it->second.launching = false;
+    runtime::TableRef params = it->second.initParams;
+    if (!params) {
+        host_.write("[WARN] SmartAsset.launch: " + key + " has no entry class in this build; it is not started");
+        return;
+    }
+    if (params->get("assetKey").isNil()) params->set("assetKey", key);
+    if (params->get("this").isNil()) params->set("this", Value(std::make_shared<SmartAssetHandle>(key)));
+
+    auto* state = components_->createPackageState(key, DesktopComponentManager::Road::Device);
+    if (!state) return;
+    const auto& app = components_->app();
+    std::string dir = std::string(AppPackage::kDeviceRoot) + app.runnerFolder;
+    if (!components_->load(*state, true, componentKey(key), app.runnerName, dir, true, params)) return;
+    // Its start may have ended the package already.
+    if (!components_->isLoaded(componentKey(key))) return;
+    registry_->assets[key].state = state;
+    announce(LAUNCH_COMPLETE, key);
+}
+
+void DesktopSmartAsset::destroy(const std::string& key) {
+    record("destroy", {key});
+    auto it = registry_->assets.find(key);
+    if (it == registry_->assets.end() || !it->second.state) {
+        host_.write("[WARN] SmartAsset.destroy: " + key + " is not running");
+        return;
+    }
+    if (runtime::ScriptState::current() == it->second.state) {
+        // Never tear a package down under its own callbacks.
+        std::weak_ptr<Registry> weak = registry_;
+        host_.requestTeardown([this, weak, key] {
+            if (weak.lock()) finishDestroy(key);
+        });
+        return;
+    }
+    finishDestroy(key);
+}
+
+void DesktopSmartAsset::finishDestroy(const std::string& key) {
+    auto it = registry_->assets.find(key);
+    if (it == registry_->assets.end() || !it->second.state) return;
+    runtime::ScriptState* state = it->second.state;
+    if (!components_->unload(componentKey(key))) host_.destroyState(*state);
+    registry_->assets[key].state = nullptr;
+    announce(DESTROY_COMPLETE, key);
+}
+
+void DesktopSmartAsset::announce(std::string_view prefix, const std::string& key) {
+    if (auto events = host_.module<Events>("Events"))
+        events->dispatch(std::string(prefix) + key, Value(Table::record({{"assetKey", key}})));
+}
+
+bool DesktopSmartAsset::isLaunched(std::string_view key) const {
+    auto it = registry_->assets.find(key);
+    return it != registry_->assets.end() && it->second.state;
+}
+
+runtime::ScriptState* DesktopSmartAsset::stateOf(std::string_view key) const {
+    auto it = registry_->assets.find(key);
+    return it == registry_->assets.end() ? nullptr : it->second.state;
+}
+
+}  // namespace host

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "host/HostModule.h"
+
+namespace host {
+
+// The platform's directory listing. Names come sorted, each once; a directory that cannot be read lists nothing.
+class Directories : public HostModule {
+public:
+    using HostModule::HostModule;
+    // The names of the directories directly inside `dir`.
+    virtual std::vector<std::string> listDirectories(const std::string& dir) = 0;
+    // The names of the files with the extension (".lua" or "lua") directly inside `dir`.
+    virtual std::vector<std::string> listFiles(const std::string& dir, const std::string& extension) = 0;
+};
+
+}  // namespace host

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <memory>
+
+#include "host/HostModule.h"
+#include "host/scene/Scene.h"
+
+namespace host {
+
+// The app's frame around the venue (top bar, avatar and friends buttons): a host scene like any other.
+class GameFrame : public HostModule {
+public:
+    using HostModule::HostModule;
+    // The frame's scene, or null while the frame shows none.
+    virtual std::shared_ptr<Scene> getScene() = 0;
+};
+
+}  // namespace host

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <memory>
+
+#include "host/HostModule.h"
+#include "host/scene/Entity.h"
+#include "host/scene/Scene.h"
+#include "runtime/Function.h"
+#include "runtime/Table.h"
+
+namespace host {
+
+// The engine's scene facility: loads scene files at once or asynchronously, registers scenes by id and puts them on
+// the scene manager's layers. Scenes and entities are handles with calls of their own (host/scene/Scene.h,
+// host/scene/Entity.h). Every call is journalled.
+class GameScene : public HostModule {
+public:
+    using HostModule::HostModule;
+
+    // The live scene registered under the id, or null.
+    virtual std::shared_ptr<Scene> getSceneById(const runtime::Value& sceneId) = 0;
+    // A scene loaded from `path`/`file` and registered under `sceneId` (the file's own id, else the file's name,
+    // when none is given), or null after a log line when it cannot be loaded. The two flags are the engine's.
+    virtual std::shared_ptr<Scene> createFromFile(const runtime::Value& file, const runtime::Value& path,
+                                                  const runtime::Value& isBundled = {},
+                                                  const runtime::Value& isEnvironmentScene = {},
+                                                  const runtime::Value& sceneId = {}) = 0;
+    // A handle at once (null when no file is named), then, on a later frame, exactly one callback (owner, record
+    // `success`, `sceneId`) in the script state that asked. Never after the scene was released or that state
+    // ended. The scene is registered under its id once it has loaded.
+    virtual std::shared_ptr<Scene> createFromFileAsync(
+        const runtime::Value& file, const runtime::Value& path, const runtime::Value& owner,
+        const runtime::FunctionRef& callback, const runtime::Value& listenerId = {},
+        const runtime::Value& isBundled = {}, const runtime::Value& isEnvironmentScene = {},
+        const runtime::Value& sceneId = {}, const runtime::Value& targetResolution = {}) = 0;
+    virtual std::shared_ptr<Scene> createEmptyScene(const runtime::Value& sceneId,
+                                                    const runtime::Value& formFactor = {}) = 0;
+    // On screen on a layer (a number or a name; 0 when none): the manager takes over the creator's reference. A
+    // scene already on screen moves to the layer.
+    virtual void addToManager(const std::shared_ptr<Scene>& scene, const runtime::Value& layer = {}) = 0;
+    // Off screen, releasing the manager's reference; a scene that is not on the manager is left alone.
+    virtual void removeFromManager(const std::shared_ptr<Scene>& scene) = 0;
+
+    // For the automation harness. The visible, enabled buttons of a scene, or null for no scene.
+    virtual runtime::TableRef getActiveButtons(const std::shared_ptr<Scene>& scene) = 0;
+    // Presses a button of a scene (a handle or an id), or with `inEntity` true the one inside `entity`. False
+    // when there is no such button or it takes no clicks (hidden, disabled, not a button).
+    virtual bool pressButton(const runtime::Value& scene, const runtime::Value& buttonId,
+                             const runtime::Value& inEntity = {}, const runtime::Value& entity = {}) = 0;
+    virtual void printAllActiveScenes() = 0;
+};
+
+}  // namespace host

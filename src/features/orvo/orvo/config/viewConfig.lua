@@ -1,0 +1,2 @@
+-- The lobby has no configured views.
+entry{}

@@ -1,0 +1,153 @@
+#include "features/orvo/orvo/control/HttpRequestCmd.h"
+
+#include "features/orvo/orvo/OrvoHost.h"
+#include "host/modules/Http.h"
+#include "runtime/Table.h"
+
+namespace orvo {
+
+using runtime::Table;
+
+namespace {
+
+Value field(const Value& t, const char* key) { return t.isTable() ? t.asTable()->get(key) : Value(); }
+
+std::string percentEncode(const std::string& text) {
+    static const char* hex = "0123456789ABCDEF";
+    std::string out;
+    for (unsigned char c : text) {
+        bool unreserved = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
+                          c == '.' || c == '_' || c == '~';
+        if (unreserved) {
+            out += static_cast<char>(c);
+        } else {
+            out += '%';
+            out += hex[c >> 4];
+            out += hex[c & 0xF];
+        }
+    }
+    return out;
+}
+
+bool scalar(const Value& v) { return v.isString() || v.isNumber() || v.isBool(); }
+
+}  // namespace
+
+void HttpRequestCmd::execute(const TableRef& params) {
+    log("HttpRequestCmd:execute");
+    LiveCmd::execute(params);
+    Value p = params ? Value(params) : Value();
+    bool mandatory = true;
+    for (const char* key : {"api", "action", "subDomain", "idForBI"})
+        if (!field(p, key).truthy()) mandatory = false;
+    if (!mandatory) {
+        logError("HttpRequestCmd missing mandatory fields!");
+        complete();
+        return;
+    }
+    api = field(p, "api");
+    action = field(p, "action");
+    subDomain = field(p, "subDomain");
+    idForBI = field(p, "idForBI");
+    addParams = field(p, "addParams");
+    requestMethod = field(p, "requestMethod");
+    isHttps = field(p, "isHttps");
+    start();
+}
+
+std::string HttpRequestCmd::getUrl() {
+    return getBaseUrlForSubDomain() + runtime::toText(api) + "/" + runtime::toText(action);
+}
+
+std::string HttpRequestCmd::getBaseUrlForSubDomain() {
+    if (baseUrl) return *baseUrl;
+    std::string url;
+    if (auto http = hostModule<host::Http>("Http", "HttpRequestCmd:getBaseUrlForSubDomain"))
+        url = http->getUrlForSubDomain(runtime::toText(subDomain));
+    if (isHttps.truthy()) {
+        for (size_t at = url.find("http:"); at != std::string::npos; at = url.find("http:", at + 6))
+            url.replace(at, 5, "https:");
+    }
+    baseUrl = url;
+    return url;
+}
+
+std::string HttpRequestCmd::joinParams(const Value& params) {
+    if (!params.isTable()) return params.isNil() ? std::string() : runtime::toText(params);
+    std::string out;
+    std::string skipped;
+    params.asTable()->forEach([&](const Value& k, const Value& v) {
+        if (!scalar(k) || !scalar(v)) {
+            skipped += (skipped.empty() ? "" : ", ") + runtime::toText(k);
+            return;
+        }
+        if (!out.empty()) out += '&';
+        out += percentEncode(runtime::toText(k)) + "=" + percentEncode(runtime::toText(v));
+    });
+    if (!skipped.empty()) logWarn("HttpRequestCmd: parameters that are no text or number left out: " + skipped);
+    return out;
+}
+
+void HttpRequestCmd::start() {
+    std::string url = getUrl();
+    Value unfolded = addParams;
+    if (!addParams.isNil() && requestMethod != Value("POST")) {
+        // A URL that already carries a query gets the parameters after an "&".
+        if (url.find('?') == std::string::npos) {
+            url += '?';
+        } else if (url.back() != '?' && url.back() != '&') {
+            url += '&';
+        }
+        url += joinParams(addParams);
+        unfolded = Value();
+    }
+    logDebug("HttpRequestCmd final url =" + url);
+    auto http = hostModule<host::Http>("Http", "HttpRequestCmd:start");
+    if (!http) return;
+    http->sendRequestNew(url, Value(self<HttpRequestCmd>()), responseCallback(), requestMethod, unfolded);
+}
+
+runtime::FunctionRef HttpRequestCmd::responseCallback() {
+    return runtime::Function::method<&HttpRequestCmd::onResponseCallback, HttpRequestCmd>("onResponse");
+}
+
+Value HttpRequestCmd::onResponseCallback(runtime::Args args) {
+    onResponse(runtime::argAt(args, 0));
+    return {};
+}
+
+bool HttpRequestCmd::isGoodAnswer(const Value& response) {
+    return runtime::toText(field(response, "success")) == "true" &&
+           runtime::toText(field(response, "responseCode")) == "200";
+}
+
+void HttpRequestCmd::onResponse(const Value& response) {
+    log("HttpRequestCmd:onResponse");
+    if (isDestroyed) {
+        log("command HttpRequestCmd was killed while async http request.");
+        error();
+        return;
+    }
+    if (isGoodAnswer(response)) {
+        onComplete(field(response, "payload"));
+        return;
+    }
+    handleAPIError("APIFailed", response);
+    onFailed(response);
+}
+
+void HttpRequestCmd::handleAPIError(const Value& reason, const Value& response) {
+    logError("HttpRequestCmd failed");
+    using runtime::toText;
+    biError(toText(idForBI) + "ApiError",
+            Value(Table::record({{"reason", toText(reason)},
+                                 {"responseCode", toText(field(response, "responseCode"))},
+                                 {"curlCode", toText(field(response, "cCode"))},
+                                 {"errorCode", toText(field(field(response, "payload"), "errorCode"))}})));
+}
+
+void HttpRequestCmd::onComplete(const Value&) { complete(); }
+
+void HttpRequestCmd::onFailed(const Value&) { error(); }
+
+}  // namespace orvo

@@ -1,0 +1,11 @@
+#pragma once
+
+#include "runtime/ModuleCatalog.h"
+
+namespace orvo {
+
+// Registers the lobby package's compiled modules (context, commands, services) and the game-server service
+// under their paths in the layout.
+void registerOrvo(runtime::ModuleCatalog& catalog);
+
+}  // namespace orvo

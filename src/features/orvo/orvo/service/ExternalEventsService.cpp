@@ -1,0 +1,54 @@
+#include "features/orvo/orvo/service/ExternalEventsService.h"
+
+#include <string>
+
+#include "features/orvo/orvo/OrvoHost.h"
+#include "host/modules/Events.h"
+#include "libs/mvc/base/Event.h"
+#include "util/globalsBase.h"
+
+namespace orvo {
+
+using runtime::Function;
+
+void ExternalEventsService::addListeners() {
+    auto events = hostModule<host::Events>("Events", "ExternalEventsService:addListeners");
+    if (!events) return;
+    Value self = Value(this->self<ExternalEventsService>());
+    using S = ExternalEventsService;
+    events->listenTo("SHOW_GAME_FRAME", self, Function::method<&S::onShowGameFrameCallback, S>("onShowGameFrame"));
+    events->listenTo("HIDE_GAME_FRAME", self, Function::method<&S::onHideGameFrameCallback, S>("onHideGameFrame"));
+    events->listenTo("LAST_POPUP_CLOSED", self,
+                     Function::method<&S::onLastPopupClosedCallback, S>("onLastPopupClosed"));
+}
+
+void ExternalEventsService::repost(const char* handler, const char* eventId, const Value& event) {
+    log(std::string("ExternalEventsService:") + handler);
+    log(event);
+    postEvent(Event::make(eventId, {}, event));
+}
+
+void ExternalEventsService::onShowGameFrame(const Value& event) {
+    repost("onShowGameFrame", "ShowGameFrameInternal", event);
+}
+void ExternalEventsService::onHideGameFrame(const Value& event) {
+    repost("onHideGameFrame", "HideGameFrameInternal", event);
+}
+void ExternalEventsService::onLastPopupClosed(const Value& event) {
+    repost("onLastPopupClosed", "LastPopupClosedInternal", event);
+}
+
+Value ExternalEventsService::onShowGameFrameCallback(runtime::Args args) {
+    onShowGameFrame(runtime::argAt(args, 0));
+    return {};
+}
+Value ExternalEventsService::onHideGameFrameCallback(runtime::Args args) {
+    onHideGameFrame(runtime::argAt(args, 0));
+    return {};
+}
+Value ExternalEventsService::onLastPopupClosedCallback(runtime::Args args) {
+    onLastPopupClosed(runtime::argAt(args, 0));
+    return {};
+}
+
+}  // namespace orvo

@@ -1,0 +1,91 @@
+#include "libs/mvc/BootStrap.h"
+
+#include "libs/mvc/base/Context.h"
+#include "runtime/Class.h"
+#include "runtime/ScriptError.h"
+
+namespace orvo {
+
+using runtime::Args;
+using runtime::Function;
+using runtime::ScriptError;
+using runtime::ScriptState;
+using runtime::Table;
+using runtime::Value;
+
+namespace {
+
+// The context to drive, or null; one destroyed meanwhile is cleared here.
+std::shared_ptr<Context> liveContext(ScriptState& state) {
+    auto context = state.global("_context").as<Context>();
+    if (context && context->isDestroyed) {
+        state.setGlobal("_context", Value());
+        return nullptr;
+    }
+    return context;
+}
+
+}  // namespace
+
+void BootStrap::initComponent(const runtime::TableRef& params) {
+    auto* state = ScriptState::current();
+    if (!state) throw ScriptError("BootStrap.initComponent: no script state");
+    if (state->global("RUN_REQUIRE_DUPLICATES").truthy()) {
+        Value requirePath = state->require("requirepath");
+        Value check = requirePath.isTable() ? requirePath.asTable()->get("checkDuplicatePath") : Value();
+        if (!check.isFunction()) throw ScriptError("attempt to call field 'checkDuplicatePath' (a nil value)");
+        (*check.asFunction())({});
+    }
+    Value contextClass = params ? params->get("contextClass") : Value();
+    if (!contextClass.isString())
+        throw ScriptError("bad argument #1 to 'require' (string expected, got " +
+                          std::string(runtime::typeName(contextClass)) + ")");
+    Value module = state->require(contextClass.asString());
+    auto cls = module.as<runtime::Class>();
+    if (!cls)
+        throw ScriptError("attempt to call field 'new' of module '" + contextClass.asString() + "' (a " +
+                          std::string(runtime::typeName(module)) + " value)");
+    state->setGlobal("_context", Value(cls->create(params)));
+}
+
+void BootStrap::update(const FrameTime& frame) {
+    auto* state = ScriptState::current();
+    if (!state) return;
+    if (auto context = liveContext(*state))
+        context->update(frame.dt, frame.absoluteDt.value_or(0), frame.absoluteTime.value_or(0));
+}
+
+void BootStrap::destroyComponent() {
+    auto* state = ScriptState::current();
+    if (!state) return;
+    if (auto context = liveContext(*state)) context->destroy();
+    state->setGlobal("_context", Value());
+    state->print(std::string(kSeparatorLength, '-') + "\n");
+}
+
+Value loadBootStrap(ScriptState& state, const std::string&) {
+    auto component = Table::make();
+    auto define = [&](const char* name, Function::Body body) {
+        component->set(name, Value(Function::closure(std::move(body), name)));
+    };
+    define("initComponent", [](Args args) -> Value {
+        BootStrap::initComponent(runtime::argAt(args, 0).asTable());
+        return {};
+    });
+    define("update", [](Args args) -> Value {
+        BootStrap::update(FrameTime::fromArgs(args));
+        return {};
+    });
+    define("destroyComponent", [](Args) -> Value {
+        BootStrap::destroyComponent();
+        return {};
+    });
+    define("config", [](Args) -> Value {
+        BootStrap::config();
+        return {};
+    });
+    state.setGlobal("BootStrap", Value(component));
+    return Value(component);
+}
+
+}  // namespace orvo

@@ -1,0 +1,266 @@
+#include "libs/mvc/engine/viewf/AnimSystemView.h"
+
+#include "host/modules/Events.h"
+#include "host/modules/GameScene.h"
+#include "libs/mvc/base/Event.h"
+#include "runtime/Class.h"
+#include "util/globalsBase.h"
+
+namespace orvo {
+
+using runtime::Function;
+using runtime::Table;
+
+namespace {
+
+template <class T>
+std::shared_ptr<T> hostModule(const char* name) {
+    auto* state = runtime::ScriptState::current();
+    if (!state) return nullptr;
+    if (auto bound = state->bound<T>(name)) return bound;
+    return std::dynamic_pointer_cast<T>(state->bindModule(name));
+}
+
+// The runtime's `value or fallback`.
+Value orElse(const Value& v, const Value& fallback) { return v.truthy() ? v : fallback; }
+
+}  // namespace
+
+Value loadAnimSystemView(runtime::ScriptState& state, const std::string&) {
+    state.bindModule("Events");
+    state.bindModule("GameScene");
+    return Value(runtime::Class::of<AnimSystemView>("AnimSystemView"));
+}
+
+void AnimSystemView::init(const TableRef& initParams) {
+    TableRef params = initParams ? initParams : Table::make();
+    View::init(params);
+    ownsScene = params->get("ownsScene").truthy();
+    // Only a configured true counts: a configured false does not override an owned scene.
+    addEntityToScene = params->get("addEntityToScene") == Value(true) ? true : ownsScene;
+    scenePath = runtime::toText(orElse(params->get("scenePath"), ""));
+    sceneFile = runtime::toText(orElse(params->get("sceneFile"), ""));
+    mainEntityInstance = orElse(params->get("mainEntityInstance"), "_no_instance");
+    mainEntityTemplate = orElse(params->get("mainEntityTemplate"), "_no_template");
+    isBundled = orElse(params->get("isBundled"), false);
+    isEnvironmentScene = orElse(params->get("isEnvironmentScene"), false);
+    registrationName = orElse(params->get("registrationName"), sceneFile);
+    ignoreMainEntity = params->get("ignoreMainEntity").truthy();
+    entityLayer = orElse(params->get("entityLayer"), 0);
+    asyncLoad = params->get("asyncLoad").truthy();
+    _gameScene = params->get("gameScene").as<host::Scene>();
+    _mainEntity = params->get("mainEntity").as<host::Entity>();
+    layer = 0;
+    loadingState = Value();
+    _buttonMap.clear();
+    _stateListener.reset();
+    asyncPending_ = false;
+}
+
+bool AnimSystemView::setLoaded(bool on, runtime::Args) {
+    if (!on) {
+        setShown(false, {});
+        removeButtonListeners();
+        // A pending load keeps its handle: its callback releases the scene.
+        if (ownsScene && _gameScene && !asyncPending_) {
+            if (auto scenes = hostModule<host::GameScene>("GameScene")) scenes->removeFromManager(_gameScene);
+            _gameScene = nullptr;
+        }
+        _mainEntity = nullptr;
+        _buttonMap.clear();
+        _stateListener.reset();
+        loadingState = Value();
+        return true;
+    }
+
+    if (!_gameScene) {
+        auto scenes = hostModule<host::GameScene>("GameScene");
+        bool asyncStarted = false;
+        if (!scenes) {
+            logError("AnimSystemView:setLoaded - the host has no GameScene");
+        } else if (ownsScene) {
+            _gameScene = scenes->getSceneById(registrationName);
+            if (!_gameScene && asyncLoad) {
+                loadingState = LOADING_STATE_LOADING;
+                _gameScene = scenes->createFromFileAsync(
+                    sceneFile, scenePath, Value(self<AnimSystemView>()),
+                    Function::method<&AnimSystemView::sceneLoadedCallback, AnimSystemView>("onSceneLoaded"),
+                    registrationName, isBundled, isEnvironmentScene, registrationName);
+                asyncStarted = asyncPending_ = _gameScene != nullptr;
+            } else if (!_gameScene) {
+                loadingState = LOADING_STATE_COMPLETE;
+                _gameScene =
+                    scenes->createFromFile(sceneFile, scenePath, isBundled, isEnvironmentScene, registrationName);
+            }
+        } else {
+            _gameScene = scenes->getSceneById(registrationName);
+        }
+        if (!_gameScene) {
+            loadingState = LOADING_STATE_FAILED;
+            return false;
+        }
+        if (ownsScene && !asyncStarted) scenes->addToManager(_gameScene, layer);
+        if (!asyncStarted) createMainEntity();
+    } else if (!asyncPending_) {
+        // A scene kept across an unload (one the view does not own) needs its main entity found again.
+        createMainEntity();
+    }
+    return ignoreMainEntity || _mainEntity != nullptr;
+}
+
+void AnimSystemView::createMainEntity() {
+    if (ignoreMainEntity || _mainEntity || !_gameScene) return;
+    _mainEntity = _gameScene->get(mainEntityInstance);
+    if (!_mainEntity)
+        _mainEntity = _gameScene->createEntity(mainEntityTemplate, entityLayer, mainEntityInstance, addEntityToScene);
+}
+
+void AnimSystemView::onSceneLoaded(const TableRef& event) {
+    asyncPending_ = false;
+    if (event && event->get("success").truthy()) {
+        loadingState = LOADING_STATE_COMPLETE;
+        if (loaded) {
+            if (auto scenes = hostModule<host::GameScene>("GameScene")) scenes->addToManager(_gameScene, layer);
+            createMainEntity();
+            if (ignoreMainEntity || _mainEntity) onLoadComplete();
+        } else {
+            if (_gameScene) _gameScene->release();
+            _gameScene = nullptr;
+        }
+    } else {
+        loadingState = LOADING_STATE_FAILED;
+        // Let go of the handle, so that the next load tries again.
+        if (_gameScene) _gameScene->release();
+        _gameScene = nullptr;
+    }
+    // Pushed, not posted: its listeners run before the host's callback returns.
+    pushEvent(Event::make(LOADING_SCENE_COMPLETED_EVENT, Value(), event ? Value(event) : Value()));
+}
+
+void AnimSystemView::removeButtonListeners() {
+    auto events = hostModule<host::Events>("Events");
+    if (!events) return;
+    for (const auto& [entityId, record] : _buttonMap) events->removeAllEventListeners(buttonListenerId(entityId));
+}
+
+bool AnimSystemView::setShown(bool on, runtime::Args) {
+    if (!_mainEntity) return false;
+    _mainEntity->visible(on);
+    return true;
+}
+
+bool AnimSystemView::setEnabled(bool on, runtime::Args) {
+    if (!_mainEntity) return false;
+    // The pairing the scene assets are made against.
+    _mainEntity->setState(on ? "DISABLED" : "ENABLED");
+    return true;
+}
+
+void AnimSystemView::setPosition(const Value& x, const Value& y) {
+    if (_mainEntity) _mainEntity->position(x, y);
+}
+
+std::string AnimSystemView::buttonListenerId(const Value& entityId) const {
+    // The identity text keeps ids apart between live views, across packages too.
+    return std::string(_LISTENER_ID) + runtime::toText(entityId) + identityText();
+}
+
+void AnimSystemView::listenToButton(const std::string& entityId) {
+    _mainEntity->addEventListener(
+        entityId, Value(self<AnimSystemView>()),
+        Function::method<&AnimSystemView::buttonPressedCallback, AnimSystemView>("onButtonPressed"),
+        buttonListenerId(entityId));
+}
+
+bool AnimSystemView::setButton(const Value& entityId, const Value& eventId, const Value& btnLabel,
+                               const Value& soundId) {
+    if (!_mainEntity) return false;
+    std::string id = runtime::toText(entityId);
+    _buttonMap[id] = ButtonRecord{eventId, soundId};
+    listenToButton(id);
+    if (btnLabel.truthy()) _mainEntity->setButtonLabel(entityId, btnLabel);
+    return true;
+}
+
+void AnimSystemView::restoreButtonListener(const Value& entityId) {
+    if (!_mainEntity) return;
+    std::string id = runtime::toText(entityId);
+    if (!_buttonMap.count(id)) return;
+    _mainEntity->removeButtonClickEventListener(entityId);
+    listenToButton(id);
+}
+
+bool AnimSystemView::setButtonState(const Value& entityId, const Value& state) {
+    if (!_mainEntity || !_mainEntity->get(entityId)) return false;
+    _mainEntity->setButtonState(entityId, state);
+    return true;
+}
+
+void AnimSystemView::onButtonPressed(const TableRef& event) {
+    if (!loaded || !event) return;
+    Value dispatcherId = event->get("dispatcherId");
+    if (dispatcherId.isNil()) return;
+    auto found = _buttonMap.find(runtime::toText(dispatcherId));
+    if (found == _buttonMap.end()) return;
+    const ButtonRecord record = found->second;
+    if (record.soundId.truthy() && _gameScene && _gameScene->hasSound(record.soundId))
+        _gameScene->playSound(record.soundId);
+    postEvent(Event::make(record.eventId));
+}
+
+bool AnimSystemView::setText(const Value& entityId, const Value& text) {
+    if (!_mainEntity) return false;
+    _mainEntity->setChildLabel(entityId, text);
+    return true;
+}
+
+Value AnimSystemView::getState() { return _mainEntity ? _mainEntity->getState() : Value(); }
+
+bool AnimSystemView::setState(const Value& stateId, const Listener& stateListener) {
+    if (!_mainEntity) return false;
+    if (_mainEntity->hasState(stateId)) {
+        _stateListener = stateListener.present() ? std::optional<Listener>(stateListener) : std::nullopt;
+        _mainEntity->addStateEndEventListener(
+            Value(self<AnimSystemView>()),
+            Function::method<&AnimSystemView::stateEndedCallback, AnimSystemView>("onStateEnded"));
+        _mainEntity->setState(stateId);
+    }
+    return true;
+}
+
+void AnimSystemView::onStateEnded(const TableRef& event) {
+    // Dropped before the call, so that a listener which sets the next state with a listener of its own keeps it.
+    auto listener = std::move(_stateListener);
+    _stateListener.reset();
+    if (!listener) return;
+    if (_mainEntity) _mainEntity->removeStateEndEventListener();
+    if (!listener->callback) return;
+    if (!listener->selfReference.isNil()) {
+        (*listener->callback)({listener->selfReference, Value(event)});
+    } else {
+        (*listener->callback)({Value(event)});
+    }
+}
+
+bool AnimSystemView::playAnimations(const Value& animationId, const Value& findBeforePlaying) {
+    if (!_mainEntity) return false;
+    _mainEntity->playAnimations(animationId, findBeforePlaying);
+    return true;
+}
+
+Value AnimSystemView::sceneLoadedCallback(runtime::Args args) {
+    onSceneLoaded(runtime::argAt(args, 0).asTable());
+    return {};
+}
+
+Value AnimSystemView::buttonPressedCallback(runtime::Args args) {
+    onButtonPressed(runtime::argAt(args, 0).asTable());
+    return {};
+}
+
+Value AnimSystemView::stateEndedCallback(runtime::Args args) {
+    onStateEnded(runtime::argAt(args, 0).asTable());
+    return {};
+}
+
+}  // namespace orvo

@@ -1,0 +1,117 @@
+#include "libs/mvc/smartAsset/SmartAssetLauncher.h"
+
+#include "host/modules/ScriptController.h"
+#include "runtime/Class.h"
+#include "runtime/ScriptError.h"
+
+namespace orvo {
+
+using runtime::Args;
+using runtime::Function;
+using runtime::ScriptError;
+using runtime::ScriptState;
+using runtime::Table;
+using runtime::Value;
+
+namespace {
+
+Value field(const runtime::TableRef& t, const char* key) { return t ? t->get(key) : Value(); }
+
+ScriptState& currentState(const char* who) {
+    auto* state = ScriptState::current();
+    if (!state) throw ScriptError(std::string(who) + ": no script state");
+    return *state;
+}
+
+std::string textArgument(const Value& v, const char* function) {
+    if (!v.isString())
+        throw ScriptError(std::string("bad argument #1 to '") + function + "' (string expected, got " +
+                          std::string(runtime::typeName(v)) + ")");
+    return v.asString();
+}
+
+std::shared_ptr<SmartAssetLauncher> launcherOf(const ScriptState& state) {
+    return state.global("_launcher").as<SmartAssetLauncher>();
+}
+
+}  // namespace
+
+void SmartAssetLauncher::init(const runtime::TableRef& params) {
+    ScriptComponent::init(params);
+    initParamsTable = params;
+    ScriptState& state = currentState("SmartAssetLauncher");
+    auto controller = std::dynamic_pointer_cast<host::ScriptController>(state.bindModule("ScriptController"));
+    if (!controller) throw ScriptError("attempt to index a nil value (global 'ScriptController')");
+    controller->addScriptSearchPath(textArgument(field(params, "scriptUrl"), "addScriptSearchPath"));
+    std::string scriptName = textArgument(field(params, "scriptName"), "require");
+    Value module = state.require(scriptName);
+    auto cls = module.as<runtime::Class>();
+    if (!cls)
+        throw ScriptError("attempt to call field 'new' of module '" + scriptName + "' (a " +
+                          std::string(runtime::typeName(module)) + " value)");
+    instance = cls->create(params);
+}
+
+void SmartAssetLauncher::initComponent(const runtime::TableRef& params) {
+    ScriptState& state = currentState("SmartAssetLauncher.initComponent");
+    auto launcher = runtime::make<SmartAssetLauncher>(params);
+    state.setGlobal("_launcher", Value(launcher));
+}
+
+void SmartAssetLauncher::update(const FrameTime& frame) {
+    auto* state = ScriptState::current();
+    auto launcher = state ? launcherOf(*state) : nullptr;
+    if (!launcher) return;
+    runtime::ObjectRef instance = launcher->instance;
+    if (auto* entry = dynamic_cast<EntryUpdate*>(instance.get())) entry->update(frame);
+}
+
+void SmartAssetLauncher::destroyComponent() {
+    auto* state = ScriptState::current();
+    auto launcher = state ? launcherOf(*state) : nullptr;
+    if (!launcher) return;
+    if (runtime::ObjectRef instance = launcher->instance) {
+        std::string scriptName = runtime::toText(field(launcher->initParamsTable, "scriptName"));
+        if (auto* entry = dynamic_cast<EntryDestroy*>(instance.get())) {
+            state->print("destroying class " + scriptName);
+            entry->destroy();
+        } else {
+            state->print("no destroy function for class " + scriptName);
+        }
+        launcher->instance = nullptr;
+    }
+    state->setGlobal("_launcher", Value());
+    state->setGlobal("SmartAssetLauncher", Value());
+}
+
+Value loadSmartAssetLauncher(ScriptState& state, const std::string&) {
+    auto component = Table::make();
+    component->set("initComponent", Value(Function::closure(
+                                        [](Args args) -> Value {
+                                            SmartAssetLauncher::initComponent(runtime::argAt(args, 0).asTable());
+                                            return {};
+                                        },
+                                        "initComponent")));
+    component->set("update", Value(Function::closure(
+                                 [](Args args) -> Value {
+                                     SmartAssetLauncher::update(FrameTime::fromArgs(args));
+                                     return {};
+                                 },
+                                 "update")));
+    component->set("destroyComponent", Value(Function::closure(
+                                           [](Args) -> Value {
+                                               SmartAssetLauncher::destroyComponent();
+                                               return {};
+                                           },
+                                           "destroyComponent")));
+    state.setGlobal("SmartAssetLauncher", Value(component));
+    state.setGlobal("moduleRelease", Value(Function::closure(
+                                         [](Args) -> Value {
+                                             if (auto* s = ScriptState::current()) s->setGlobal("_module", Value());
+                                             return {};
+                                         },
+                                         "moduleRelease")));
+    return Value(component);
+}
+
+}  // namespace orvo

@@ -1,0 +1,13 @@
+#include "registerApp.h"
+
+#include "initAndroid/initAndroid.h"
+#include "libs/mvc/registerFramework.h"
+
+namespace orvo {
+
+void registerApp(runtime::ModuleCatalog& catalog) {
+    registerFramework(catalog);
+    catalog.add("initAndroid/initAndroid", initAndroid::loadInitAndroid);
+}
+
+}  // namespace orvo

@@ -1,0 +1,175 @@
+#include "util/requirePath.h"
+
+#include <filesystem>
+#include <map>
+
+#include "host/modules/Directories.h"
+#include "runtime/Function.h"
+#include "runtime/ModuleCatalog.h"
+#include "runtime/Pattern.h"
+#include "runtime/ScriptError.h"
+#include "util/globalsBase.h"
+#include "util/mystring.h"
+
+namespace orvo::requirePath {
+
+using runtime::Args;
+using runtime::ScriptError;
+using runtime::ScriptState;
+using runtime::Value;
+
+namespace {
+
+constexpr int kMaxWalkDepth = 64;
+
+ScriptState& currentState() {
+    auto* state = ScriptState::current();
+    if (!state) throw ScriptError("requirePath: no script state");
+    return *state;
+}
+
+std::shared_ptr<host::Directories> directories(ScriptState& state) {
+    return std::dynamic_pointer_cast<host::Directories>(state.bindModule("Directories"));
+}
+
+std::string templates(const std::string& dir) { return dir + "/?;" + dir + "/?." + kExtension + ";"; }
+
+std::string prepend(const std::string& block) {
+    ScriptState& state = currentState();
+    std::string previous = state.searchPath();
+    state.setSearchPath(block + previous);
+    return previous;
+}
+
+void walk(ScriptState& state, const std::string& dir, int depth) {
+    setPathAbsolute({dir});
+    auto listing = directories(state);
+    if (!listing || depth >= kMaxWalkDepth) return;
+    std::string prefix = !dir.empty() && dir.back() == '/' ? dir : dir + "/";
+    for (const auto& sub : listing->listDirectories(dir)) walk(state, prefix + sub, depth + 1);
+}
+
+// The directories given to a script function: up to the first absent one.
+std::vector<std::string> dirsOf(Args args, const char* function) {
+    std::vector<std::string> dirs;
+    for (const auto& arg : args) {
+        if (arg.isNil()) break;
+        if (!arg.isString() && !arg.isNumber())
+            throw ScriptError(std::string("bad argument to '") + function + "' (string expected, got " +
+                              std::string(runtime::typeName(arg)) + ")");
+        dirs.push_back(runtime::toText(arg));
+    }
+    return dirs;
+}
+
+std::string textArg(Args args, size_t i, const char* function) {
+    const Value& v = runtime::argAt(args, i);
+    if (!v.isString() && !v.isNumber())
+        throw ScriptError("bad argument #" + std::to_string(i + 1) + " to '" + function + "' (string expected, got " +
+                          std::string(runtime::typeName(v)) + ")");
+    return runtime::toText(v);
+}
+
+std::string programPath() {
+    std::error_code ec;
+    auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    return ec ? std::string() : exe.string();
+}
+
+}  // namespace
+
+std::string trim(const std::string& text) { return mystring::trim(text); }
+
+Value getPath(const std::string& text, const std::string& separator) { return mystring::getPath(text, separator); }
+
+std::string setPathAbsolute(const std::vector<std::string>& dirs) {
+    std::string block;
+    for (const auto& dir : dirs) block += templates(trim(dir));
+    return prepend(block);
+}
+
+std::string setPathFrom(const std::string& mainScript, const std::vector<std::string>& dirs) {
+    Value folderValue = getPath(mainScript);
+    std::string folder = folderValue.isString() ? folderValue.asString() : std::string();
+    std::string block = folder + "?;" + folder + "?." + kExtension + ";";
+    for (const auto& dir : dirs) block += templates(folder + trim(dir));
+    return prepend(block);
+}
+
+std::string setPath(const std::vector<std::string>& dirs) { return setPathFrom(programPath(), dirs); }
+
+void setAllSubDirsAbsolutePath(const std::string& dir) { walk(currentState(), dir, 0); }
+
+std::vector<std::string> split(const std::string& text, const std::string& pattern) {
+    std::vector<std::string> pieces;
+    std::string piecePattern = "(.-)" + pattern;
+    long lastEnd = 1;
+    auto match = runtime::pattern::find(text, piecePattern, 1);
+    while (match) {
+        std::string piece = match->captures.empty() ? std::string() : match->captures.front().text;
+        if (match->start != 1 || !piece.empty()) pieces.push_back(piece);
+        lastEnd = match->end + 1;
+        // A pattern that matches nothing at all would never move on.
+        if (match->end < match->start) break;
+        match = runtime::pattern::find(text, piecePattern, lastEnd);
+    }
+    if (lastEnd <= static_cast<long>(text.size())) pieces.push_back(text.substr(lastEnd - 1));
+    return pieces;
+}
+
+void checkDuplicatePath() {
+    ScriptState& state = currentState();
+    auto listing = directories(state);
+    std::string ext = kExtension;
+    std::map<std::string, std::string> recorded;  // file name -> the directory it was last found in
+    std::string report;
+    for (const auto& piece : split(state.searchPath(), "?." + ext + ";")) {
+        auto head = split(piece, "?;");
+        if (head.empty()) continue;
+        auto dirs = split(head.front(), "?");
+        if (dirs.empty() || dirs.front().empty()) continue;
+        std::string dir = dirs.front();
+        if (dir.back() != '/') dir += '/';
+        if (!listing) continue;
+        for (const auto& file : listing->listFiles(dir, ext)) {
+            std::string name = file.substr(file.rfind('/') + 1);
+            auto it = recorded.find(name);
+            if (it != recorded.end() && runtime::normalisePath(it->second) != runtime::normalisePath(dir))
+                report += it->second + name + "\n" + dir + name + "\n";
+            recorded[name] = dir;
+        }
+    }
+    if (report.empty()) return;
+    logAlert("requirePath.checkDuplicatePath - there are identical files in different paths:\n" + report,
+             "Duplicate Files");
+}
+
+Value loadRequirePath(ScriptState&, const std::string&) {
+    auto module = runtime::Table::make();
+    auto define = [&](const char* name, runtime::Function::Body body) {
+        module->set(name, Value(runtime::Function::closure(std::move(body), name)));
+    };
+    define("trim", [](Args a) { return Value(trim(textArg(a, 0, "trim"))); });
+    define("getPath", [](Args a) {
+        std::string text = textArg(a, 0, "getPath");
+        return runtime::argAt(a, 1).isNil() ? getPath(text) : getPath(text, textArg(a, 1, "getPath"));
+    });
+    define("setPathAbsolute", [](Args a) { return Value(setPathAbsolute(dirsOf(a, "setPathAbsolute"))); });
+    define("setPath", [](Args a) { return Value(setPath(dirsOf(a, "setPath"))); });
+    define("setAllSubDirsAbsolutePath", [](Args a) -> Value {
+        setAllSubDirsAbsolutePath(textArg(a, 0, "setAllSubDirsAbsolutePath"));
+        return {};
+    });
+    define("split", [](Args a) {
+        auto out = runtime::Table::make();
+        for (auto& piece : split(textArg(a, 0, "split"), textArg(a, 1, "split"))) out->append(std::move(piece));
+        return Value(out);
+    });
+    define("checkDuplicatePath", [](Args) -> Value {
+        checkDuplicatePath();
+        return {};
+    });
+    return Value(module);
+}
+
+}  // namespace orvo::requirePath

@@ -1,0 +1,71 @@
+#include "host/desktop/DesktopLobbySettings.h"
+
+#include <gtest/gtest.h>
+
+#include "host/test/TestHost.h"
+#include "host/modules/SmartAsset.h"
+#include "runtime/Table.h"
+
+using host::DesktopLobbySettings;
+using runtime::Value;
+
+TEST(DesktopLobbySettings, ReadsTheVenueKeysAndRefusesBadValues) {
+    DesktopLobbySettings s;
+    std::vector<std::string> warnings;
+    auto set = [&](std::string_view key, std::string_view value) { return s.apply(key, value, "f:1", warnings); };
+
+    EXPECT_EQ(set("utils.memoryLow", " yes "), true);
+    EXPECT_TRUE(s.memoryLow);
+    EXPECT_EQ(set("slots.games", R"([{"uiName": "m1", "bonusGameName": "Wheel"}, {"uiName": "m2"}])"), true);
+    EXPECT_EQ(s.machine("m1").asTable()->get("bonusGameName"), Value("Wheel"));
+    EXPECT_TRUE(s.machine("m3").isNil());
+    EXPECT_EQ(set("slots.current", "m1"), true);
+    EXPECT_EQ(set("slots.bonusGamesInCasino", "2"), true);
+    EXPECT_EQ(set("slots.currBonusUIName", "Wheel"), true);
+    EXPECT_EQ(s.currBonusUIName, Value("Wheel"));
+    EXPECT_EQ(set("slots.currBonusUIName", ""), true);
+    EXPECT_TRUE(s.currBonusUIName.isNil());
+    EXPECT_EQ(set("frame.sceneId", "gameFrame"), true);
+    EXPECT_EQ(set("smartAsset.ACS", R"({"asset": "acs", "version": "2"})"), true);
+    EXPECT_EQ(set("smartAsset.Ustrel", "none"), true);
+    EXPECT_EQ(s.smartAssets.count("Ustrel"), 0u);
+    EXPECT_TRUE(warnings.empty());
+
+    for (auto [key, value] : std::vector<std::pair<std::string, std::string>>{{"utils.memoryLow", "maybe"},
+                                                                              {"slots.games", "[1,"},
+                                                                              {"slots.games", "3"},
+                                                                              {"slots.bonusGamesInCasino", "-1"},
+                                                                              {"smartAsset.ACS", "\"text\""}})
+        EXPECT_EQ(set(key, value), false) << key;
+    EXPECT_EQ(warnings.size(), 5u);
+    EXPECT_EQ(warnings[0], "[WARN] f:1: bad value \"maybe\" for utils.memoryLow, expected true or false; keeping the one before");
+    EXPECT_TRUE(s.memoryLow);
+    EXPECT_EQ(s.bonusGamesInCasino, 2);
+    EXPECT_EQ(s.smartAssets.at("ACS").asTable()->get("asset"), Value("acs"));
+
+    EXPECT_FALSE(set("screenWidth", "10").has_value());
+    EXPECT_FALSE(set("smartAsset.", "{}").has_value());
+}
+
+TEST(DesktopLobbySettings, ByDefaultTheServerConfiguresUstrelWhichThisBuildDoesNotContain) {
+    struct Recorder : host::SmartAsset {
+        using host::SmartAsset::SmartAsset;
+        void setData(const std::string& key, const Value& asset, const Value&, const Value& version,
+                     const Value&) override {
+            set.push_back(key + " " + runtime::toText(asset) + " " + runtime::toText(version));
+        }
+        void setAssetUrlPackage(const std::string&, const Value&, const Value&) override {}
+        void setPermContext(const std::string&, const Value&) override {}
+        void setOverrideParams(const std::string&, const Value&) override {}
+        void setResetOnScriptError(const std::string&, const Value&) override {}
+        runtime::TableRef getDataDetails(const std::string&) override { return nullptr; }
+        void preload(const std::string&) override {}
+        void launch(const std::string&, const Value&) override {}
+        void destroy(const std::string&) override {}
+        std::vector<std::string> set;
+    };
+    host::Journal journal;
+    Recorder recorder("SmartAsset", journal);
+    host::presetSmartAssets(recorder, DesktopLobbySettings{});
+    EXPECT_EQ(recorder.set, (std::vector<std::string>{"Ustrel Ustrel 1"}));
+}

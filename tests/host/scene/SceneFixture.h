@@ -1,0 +1,63 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "host/modules/Events.h"
+#include "host/scene/FrameGameScene.h"
+#include "host/test/TestHost.h"
+#include "runtime/Function.h"
+#include "runtime/Table.h"
+
+namespace scenetest {
+
+using runtime::Table;
+using runtime::Value;
+
+inline const std::string kScenes = std::string(ORVO_TEST_DATA) + "/scenes";
+
+// Every call of a callback, with its arguments.
+struct Calls {
+    std::vector<runtime::Values> list;
+    runtime::FunctionRef fn() {
+        return runtime::Function::closure([this](runtime::Args args) {
+            list.emplace_back(args.begin(), args.end());
+            return Value();
+        });
+    }
+    size_t size() const { return list.size(); }
+    // A field of the record (the last argument) of call i.
+    Value field(size_t i, const char* key) const { return list.at(i).back().asTable()->get(key); }
+};
+
+// A test host with the scene module, a package state that is current, and the test scene files as asset root.
+struct SceneFixture : ::testing::Test {
+    SceneFixture() : state(host.createState("pkg")), guard(state) {
+        scenes = std::make_shared<host::FrameGameScene>(host, host.journal());
+        host.addModule(scenes);
+        scenes->setAssetRoot(kScenes);
+        events = host.module<host::Events>("Events");
+    }
+
+    std::shared_ptr<host::Scene> menu() { return scenes->createFromFile("menu.json", ""); }
+    void frames(int n, double dt = 0.25) {
+        for (int i = 0; i < n; ++i) host.frame(dt);
+    }
+    bool printedPart(std::string_view part) const {
+        return std::any_of(host.printed().begin(), host.printed().end(),
+                           [&](const std::string& line) { return line.find(part) != std::string::npos; });
+    }
+
+    host::TestHost host;
+    runtime::ScriptState& state;
+    runtime::CurrentState guard;
+    std::shared_ptr<host::FrameGameScene> scenes;
+    std::shared_ptr<host::Events> events;
+};
+
+}  // namespace scenetest
