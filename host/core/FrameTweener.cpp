@@ -79,7 +79,6 @@ public:
 
 FrameTweener::FrameTweener(Host& host, Journal& journal)
     : Tweener("Tweener", journal), host_(host), self_(std::make_shared<FrameTweener*>(this)) {
-    alphaSetter_ = [this](const Value& entity, double alpha) { record("alpha", {entity, alpha}); };
     std::weak_ptr<FrameTweener*> weak = self_;
     host_.addFrameTask(Host::FramePhase::Timers, [weak](double) {
         if (auto module = weak.lock()) (*module)->tick();
@@ -257,6 +256,8 @@ void FrameTweener::advanceMotion(Motion& motion, double now) {
     } else {
         double alpha = motion.valueAt(done ? 1 : std::max(0.0, local / motion.seconds));
         Value entity = motion.entity;
+        // Every change is journalled; a scene model, when present, also applies it to the entity.
+        record("alpha", {entity, alpha});
         host_.call(motion.run.state, [&] {
             if (alphaSetter_) alphaSetter_(entity, alpha);
         });

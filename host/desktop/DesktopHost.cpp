@@ -1,3 +1,4 @@
+#include "host/scene/FrameGameScene.h"
 #include "host/desktop/DesktopHost.h"
 
 #include "host/core/NativeLRU.h"
@@ -41,6 +42,7 @@ DesktopHost::DesktopHost(DesktopSettings settings) : settings_(std::make_shared<
     addModule(std::make_shared<DesktopDownloadManager>(*this, journal(), settings_));
     addModule(std::make_shared<NativeLRU>(*this, journal()));
     addModule(std::make_shared<DesktopGamingNetwork>(*this, journal()));
+    addModule(std::make_shared<FrameGameScene>(*this, journal()));
 }
 
 DesktopHost::~DesktopHost() = default;

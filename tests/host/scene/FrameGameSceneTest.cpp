@@ -144,5 +144,5 @@ TEST_F(GameScenes, AlphaTweensReachTheEntities) {
     EXPECT_DOUBLE_EQ(main->alpha(), 0.5);
     frames(2);
     EXPECT_DOUBLE_EQ(main->alpha(), 1);
-    EXPECT_TRUE(host.journal().callsOf("Tweener", "alpha").empty());
+    EXPECT_FALSE(host.journal().callsOf("Tweener", "alpha").empty());  // journalled as well
 }

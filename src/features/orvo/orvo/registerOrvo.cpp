@@ -1,6 +1,8 @@
 #include "features/orvo/orvo/registerOrvo.h"
 
+#include "features/orvo/orvo/DesktopStage.h"
 #include "features/orvo/orvo/OrvoContext.h"
+#include "features/orvo/orvo/Stage.h"
 #include "features/orvo/orvo/control/BonusGameFailSafeCmd.h"
 #include "features/orvo/orvo/control/HttpRequestCmd.h"
 #include "features/orvo/orvo/control/LiveCmd.h"
@@ -23,6 +25,8 @@ namespace orvo {
 void registerOrvo(runtime::ModuleCatalog& catalog) {
     const std::string root = "features/orvo/orvo/";
     catalog.addClass<OrvoContext>(root + "OrvoContext");
+    catalog.add(root + "stage", loadStage);
+    catalog.add(root + "desktopStage", desktopStage::loadDesktopStage);
 
     catalog.addClass<LiveCmd>(root + "control/LiveCmd");
     catalog.addClass<HttpRequestCmd>(root + "control/HttpRequestCmd");

@@ -4,7 +4,7 @@
 
 namespace orvo {
 
-// Registers the lobby package's compiled modules (context, commands, services) and the game-server service
+// Registers the lobby package's compiled modules (its two entries, context, commands, services) and the game-server service
 // under their paths in the layout.
 void registerOrvo(runtime::ModuleCatalog& catalog);
 
