@@ -15,14 +15,6 @@ using runtime::Value;
 
 namespace {
 
-// Ids given as texts or numbers; anything else names no entity.
-std::optional<std::string> idText(const Value& v) {
-    if (v.isString()) return v.asString();
-    if (v.isNumber()) return runtime::numberText(v.asNumber());
-    return std::nullopt;
-}
-
-std::string quoted(const Value& v) { return "\"" + runtime::toText(v) + "\""; }
 
 std::string numberShown(double n) {
     if (!std::isfinite(n) || n != std::trunc(n)) return runtime::numberText(n);

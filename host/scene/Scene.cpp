@@ -12,13 +12,6 @@ using runtime::Value;
 
 namespace {
 
-std::optional<std::string> idText(const Value& v) {
-    if (v.isString()) return v.asString();
-    if (v.isNumber()) return runtime::numberText(v.asNumber());
-    return std::nullopt;
-}
-
-std::string quoted(const Value& v) { return "\"" + runtime::toText(v) + "\""; }
 
 }  // namespace
 

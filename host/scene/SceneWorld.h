@@ -13,11 +13,23 @@
 #include "host/scene/Entity.h"
 #include "host/scene/Scene.h"
 #include "host/scene/SceneFile.h"
+#include "runtime/NumberText.h"
 
 namespace host {
 
 class Events;
 class FrameTweener;
+
+// Ids given as texts or numbers; anything else names no entity.
+inline std::optional<std::string> idText(const runtime::Value& v) {
+    if (v.isString()) return v.asString();
+    if (v.isNumber()) return runtime::numberText(v.asNumber());
+    return std::nullopt;
+}
+
+inline std::string quoted(const runtime::Value& v) {
+    return "\"" + runtime::toText(v) + "\"";
+}
 
 // What the scenes and entities of one GameScene module share: the host, the live scenes and their ids, the scene
 // manager, the entities whose states and number tweens the frame moves, and the pending asynchronous loads.

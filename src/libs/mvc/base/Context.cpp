@@ -17,11 +17,12 @@ namespace orvo {
 
 using runtime::Table;
 
+using runtime::field;
+
 namespace {
 
 constexpr double kDefaultBiLevel = 20;
 
-Value field(const TableRef& t, const char* key) { return t ? t->get(key) : Value(); }
 
 std::shared_ptr<host::Events> hostEvents() {
     auto* state = runtime::ScriptState::current();

@@ -11,9 +11,10 @@ namespace orvo {
 
 using runtime::Table;
 
+using runtime::field;
+
 namespace {
 
-Value field(const TableRef& t, const char* key) { return t ? t->get(key) : Value(); }
 
 TableRef orEmpty(const TableRef& t) { return t ? t : Table::make(); }
 

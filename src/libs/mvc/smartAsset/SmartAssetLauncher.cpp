@@ -13,9 +13,10 @@ using runtime::ScriptState;
 using runtime::Table;
 using runtime::Value;
 
+using runtime::field;
+
 namespace {
 
-Value field(const runtime::TableRef& t, const char* key) { return t ? t->get(key) : Value(); }
 
 ScriptState& currentState(const char* who) {
     auto* state = ScriptState::current();

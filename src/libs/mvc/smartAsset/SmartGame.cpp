@@ -12,6 +12,8 @@ using runtime::Function;
 using runtime::ScriptState;
 using runtime::Table;
 
+using runtime::field;
+
 namespace {
 
 std::shared_ptr<host::Events> hostEvents() {
@@ -19,7 +21,6 @@ std::shared_ptr<host::Events> hostEvents() {
     return state ? std::dynamic_pointer_cast<host::Events>(state->bindModule("Events")) : nullptr;
 }
 
-Value field(const TableRef& t, const char* key) { return t ? t->get(key) : Value(); }
 
 }  // namespace
 
