@@ -75,12 +75,24 @@ void BM_LobbyStart(benchmark::State& st) {
         }
         return t;
     };
-    const char* modules[] = {"modelConfig", "viewConfig", "controlConfig", "serviceConfig",
-                             "BonusGameFailSafeCmd", "OnLevelProgressUpdateCmd", "OnFailSafeEventCmd",
-                             "OnScriptErrorEventCmd", "OnReenterAppThroughUrlCmd", "OnPickASeatEventCmd",
-                             "StartApiAndLaunchACSCmd", "StartApiAndLaunchChequeCmd",
-                             "StartApiAndLaunchFriendsServiceCmd", "LruResourcesService", "GameServerService",
-                             "GameServerListener", "ExternalEventsService", "LiveCmdsManager"};
+    const char* modules[] = {"modelConfig",
+                             "viewConfig",
+                             "controlConfig",
+                             "serviceConfig",
+                             "BonusGameFailSafeCmd",
+                             "OnLevelProgressUpdateCmd",
+                             "OnFailSafeEventCmd",
+                             "OnScriptErrorEventCmd",
+                             "OnReenterAppThroughUrlCmd",
+                             "OnPickASeatEventCmd",
+                             "StartApiAndLaunchACSCmd",
+                             "StartApiAndLaunchChequeCmd",
+                             "StartApiAndLaunchFriendsServiceCmd",
+                             "LruResourcesService",
+                             "GameServerService",
+                             "GameServerListener",
+                             "ExternalEventsService",
+                             "LiveCmdsManager"};
     for (auto _ : st) {
         auto context = runtime::make<orvo::OrvoContext>(initTable());
         st.PauseTiming();

@@ -69,12 +69,8 @@ private:
 };
 
 // t[key] where t may be absent or no table: nil then.
-inline Value field(const TableRef& t, const Value& key) {
-    return t ? t->get(key) : Value();
-}
-inline Value field(const Value& t, const Value& key) {
-    return t.isTable() ? t.asTable()->get(key) : Value();
-}
+inline Value field(const TableRef& t, const Value& key) { return t ? t->get(key) : Value(); }
+inline Value field(const Value& t, const Value& key) { return t.isTable() ? t.asTable()->get(key) : Value(); }
 
 template <class F>
 void Table::forEach(F&& f) const {

@@ -20,7 +20,9 @@ const char* const kUsage =
     "  --realtime         pace the frames at wall-clock time\n"
     "  --journal FILE     write every host call as one JSON line\n"
     "  --settings FILE, --set KEY=VALUE, --data-dir DIR, --server KEY=URL   host settings (SETTINGS.md)\n"
-    "Without --bootstrap or --launch the demo package starts.\n";
+    "  --demo             start the small demo package instead of the lobby\n"
+    "Without --bootstrap, --launch or --demo the lobby's desktop entry starts on the embedded back-end (the answers\n"
+    "in host/desktop/answers) unless --server names real back-ends.\n";
 
 namespace {
 
@@ -62,12 +64,12 @@ ParsedOptions parseRunnerOptions(const std::vector<std::string>& args) {
             value = name.substr(eq + 1);
             name = name.substr(0, eq);
         }
-        if (name == "--realtime" || name == "--help" || name == "-h") {
+        if (name == "--realtime" || name == "--help" || name == "-h" || name == "--demo") {
             if (value) {
                 out.error = name + " takes no value";
                 return out;
             }
-            (name == "--realtime" ? o.realtime : o.help) = true;
+            (name == "--realtime" ? o.realtime : name == "--demo" ? o.demo : o.help) = true;
             continue;
         }
         if (!takesValue(name)) {

@@ -19,6 +19,7 @@ struct RunnerOptions {
     double dt = 1.0 / 60;                      // --dt SECONDS
     bool realtime = false;                     // --realtime
     bool help = false;                         // --help
+    bool demo = false;                         // --demo
 };
 
 // The options, or the message that says what is wrong with them.

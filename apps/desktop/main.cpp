@@ -8,9 +8,11 @@
 #include "JournalWriter.h"
 #include "RunnerOptions.h"
 #include "demo/registerDemo.h"
+#include "features/orvo/orvo/DesktopStage.h"
 #include "host/desktop/DesktopComponentManager.h"
 #include "host/desktop/DesktopHost.h"
 #include "host/desktop/DesktopSmartAsset.h"
+#include "host/desktop/EmbeddedBackend.h"
 #include "host/modules/Events.h"
 #include "registerApp.h"
 #include "runtime/ModuleCatalog.h"
@@ -35,6 +37,24 @@ runtime::TableRef demoInitTable() {
         t->set(std::string(kind) + "Path", kDemoRoot);
     }
     return t;
+}
+
+// The lobby's desktop entry: the init parameters the runner gives `Stage.autorun`.
+runtime::TableRef lobbyInitParams(const host::DesktopSettings& settings) {
+    return runtime::Table::record({{"screen_width", settings.screenWidth},
+                                   {"screen_height", settings.screenHeight},
+                                   {"stagePath", kSourceRoot},
+                                   {"assetsPath", kSourceRoot + "features/orvo/orvo/config/"}});
+}
+
+// Values a user would otherwise have to set to see the lobby's two requests go out; the command line wins.
+void lobbyDefaults(host::DesktopSettings& settings) {
+    const std::pair<const char*, runtime::Value> defaults[] = {{"enableAvatarFeature", true},
+                                                               {"acsId", "desktop-acs"},
+                                                               {"enableSocialGraphFeature", true},
+                                                               {"socialGraphId", "desktop-social"}};
+    for (const auto& [key, value] : defaults)
+        if (!settings.appConfig.count(key)) settings.appConfig[key] = value;
 }
 
 int fail(const std::string& message) {
@@ -93,7 +113,19 @@ int run(int argc, char** argv) {
         if (!journal->good()) return fail("cannot write " + *options.journalFile);
     }
 
+    bool lobby = !inputs.bootstrap && inputs.launches.empty() && !options.demo;
+    if (lobby) lobbyDefaults(load.settings);
+    // Declared before the host, so the server outlives every request the host makes.
+    host::EmbeddedBackend backend;
+    backend.setLog([](const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); });
+    std::vector<std::string> backendWarnings;
+    backend.loadAnswers(std::string(ORVO_SOURCE_DIR) + "/host/desktop/answers", backendWarnings);
+    std::string backendError;
+    if (!backend.start(&backendError)) backendWarnings.push_back("[WARN] embedded back-end: " + backendError);
+
     host::DesktopHost host(load.settings);
+    if (backend.running()) backend.pointBaseUrls(host.settings());
+    for (const auto& warning : backendWarnings) host.write(warning);
     for (const auto& warning : load.warnings) host.write(warning);
     if (journal) host.journal().setEnabled(true);
     auto components = host.module<host::DesktopComponentManager>("ComponentManager");
@@ -111,8 +143,19 @@ int run(int argc, char** argv) {
     std::signal(SIGINT, requestStop);
     std::signal(SIGTERM, requestStop);
 
+    host::presetSmartAssets(*smartAsset, host.settings().lobby);
     runtime::TableRef bootstrap = inputs.bootstrap;
-    if (!bootstrap && inputs.launches.empty()) bootstrap = demoInitTable();
+    if (options.demo) bootstrap = demoInitTable();
+    runtime::ScriptState* lobbyState = nullptr;
+    if (lobby) {
+        lobbyState = components->createPackageState("lobby", host::DesktopComponentManager::Road::Desktop);
+        if (lobbyState) {
+            host.call(lobbyState, [&] {
+                lobbyState->require("desktopStage");
+                orvo::desktopStage::autorun(lobbyInitParams(host.settings()));
+            });
+        }
+    }
     if (bootstrap) components->loadComponent("BootStrap", kSourceRoot + "libs/mvc/", true, bootstrap, ".lua");
     for (size_t i = 0; i < inputs.launches.size(); ++i) {
         std::string key = launchKey(inputs.launches[i], i);
@@ -132,6 +175,7 @@ int run(int argc, char** argv) {
                                           std::chrono::duration<double>(options.dt * static_cast<double>(frame)));
     }
 
+    if (lobbyState && host.alive(lobbyState)) host.call(lobbyState, [] { orvo::desktopStage::stop(); });
     components->unloadAll();
     if (journal) journal->flush(host.journal(), host.frameCount());
     return 0;

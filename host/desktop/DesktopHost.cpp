@@ -1,5 +1,6 @@
-#include "host/scene/FrameGameScene.h"
 #include "host/desktop/DesktopHost.h"
+#include "host/desktop/DesktopLobbyModules.h"
+#include "host/scene/FrameGameScene.h"
 
 #include "host/core/NativeLRU.h"
 #include "host/desktop/DesktopAppConfig.h"
@@ -43,6 +44,12 @@ DesktopHost::DesktopHost(DesktopSettings settings) : settings_(std::make_shared<
     addModule(std::make_shared<NativeLRU>(*this, journal()));
     addModule(std::make_shared<DesktopGamingNetwork>(*this, journal()));
     addModule(std::make_shared<FrameGameScene>(*this, journal()));
+    auto lobby = std::shared_ptr<DesktopLobbySettings>(settings_, &settings_->lobby);
+    addModule(std::make_shared<DesktopGameFrame>(*this, journal(), lobby));
+    addModule(std::make_shared<DesktopSlotsGame>(journal(), lobby));
+    addModule(std::make_shared<DesktopPopup>(*this, journal()));
+    addModule(std::make_shared<DesktopScriptUtils>(*this, journal(), lobby));
+    addModule(std::make_shared<DesktopContextConfig>(journal()));
 }
 
 DesktopHost::~DesktopHost() = default;

@@ -114,7 +114,10 @@ void presetSmartAssets(SmartAsset& smartAsset, const DesktopLobbySettings& setti
     for (const auto& [key, record] : settings.smartAssets) {
         const auto& r = record.asTable();
         if (!r) continue;
-        smartAsset.setData(key, r->get("asset"), r->get("data"), r->get("version"), r->get("addParams"));
+        smartAsset.setData(key, r->has("asset") ? r->get("asset") : Value(""), r->get("data"), r->get("version"),
+                           r->get("addParams"));
+        if (r->has("assetUrlPackage"))
+            smartAsset.setAssetUrlPackage(key, r->get("assetUrlPackage"), r->get("assetUrlPackageVer"));
     }
 }
 

@@ -20,10 +20,10 @@ struct DesktopLobbySettings {
     bool memoryLow = false;  // utils.memoryLow
 
     // SlotsGame
-    runtime::Value games{};                 // slots.games: a JSON list of machine records {uiName, bonusGameName, ...}
-    std::string currentMachine{};           // slots.current: the ui name of the machine the player sits at; "" none
-    double bonusGamesInCasino = 0;          // slots.bonusGamesInCasino
-    runtime::Value currBonusUIName{};       // slots.currBonusUIName (a text; unset: nil)
+    runtime::Value games{};            // slots.games: a JSON list of machine records {uiName, bonusGameName, ...}
+    std::string currentMachine{};      // slots.current: the ui name of the machine the player sits at; "" none
+    double bonusGamesInCasino = 0;     // slots.bonusGamesInCasino
+    runtime::Value currBonusUIName{};  // slots.currBonusUIName (a text; unset: nil)
     runtime::Value runOnDownloadBonusUIName{};  // slots.runOnDownloadBonusUIName
 
     // GameFrame
@@ -45,8 +45,8 @@ struct DesktopLobbySettings {
                               std::vector<std::string>& warnings);
 };
 
-// Registers each configured smart asset's data with setData, as the device's host does from the server's
-// configuration before it starts the lobby.
+// Registers each configured smart asset with setData (and setAssetUrlPackage for the package form), as the
+// device's host does from the server's configuration before it starts the lobby.
 void presetSmartAssets(SmartAsset& smartAsset, const DesktopLobbySettings& settings);
 
 }  // namespace host

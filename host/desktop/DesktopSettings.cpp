@@ -200,6 +200,7 @@ bool DesktopSettings::apply(std::string_view key, std::string_view value, std::s
         appConfig[std::string(key.substr(configPrefix.size()))] = configValue(value);
         return true;
     }
+    if (auto handled = lobby.apply(key, value, where, warnings)) return *handled;
     warnings.push_back("[WARN] " + std::string(where) + ": unknown setting " + inQuotes(key) + ", ignored");
     return false;
 }

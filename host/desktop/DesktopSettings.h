@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 #include <vector>
+#include "host/desktop/DesktopLobbySettings.h"
 
 #include "runtime/Value.h"
 
@@ -26,6 +27,7 @@ struct AnalyticsValues {
 // The desktop host's settings. The defaults need nothing: a development build on a 1136 x 640 screen that keeps
 // the app configuration and the local cache in its data directory. Keys and formats: host/desktop/SETTINGS.md.
 struct DesktopSettings {
+    DesktopLobbySettings lobby{};  // what the lobby's host modules show
     struct Scale {
         double x = 1;
         double y = 1;
@@ -43,9 +45,9 @@ struct DesktopSettings {
     double hardCodedAppVersion = 120;
     std::string platformType = "Desktop";
     AnalyticsValues analytics{};
-    double httpTimeout = 30;                       // seconds a server request may take; 0: no limit
-    double downloadTimeout = 300;                  // seconds a download may take; 0: no limit
-    double downloadMaxBytes = 64 * 1024 * 1024;    // a larger download fails
+    double httpTimeout = 30;                     // seconds a server request may take; 0: no limit
+    double downloadTimeout = 300;                // seconds a download may take; 0: no limit
+    double downloadMaxBytes = 64 * 1024 * 1024;  // a larger download fails
     // Base URLs by sub-domain key ("login", "api", "socialfe", ...).
     std::map<std::string, std::string, std::less<>> baseUrls{};
     // App configuration values that win over the stored ones at start-up; they are saved only once the app

@@ -15,7 +15,6 @@ using runtime::Value;
 
 namespace {
 
-
 std::string numberShown(double n) {
     if (!std::isfinite(n) || n != std::trunc(n)) return runtime::numberText(n);
     std::string digits = runtime::numberText(std::fabs(n));

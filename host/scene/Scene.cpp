@@ -10,10 +10,7 @@ using runtime::Table;
 using runtime::TableRef;
 using runtime::Value;
 
-namespace {
-
-
-}  // namespace
+namespace {}  // namespace
 
 bool Scene::enter(std::string_view call, runtime::Values args) {
     auto world = world_.lock();

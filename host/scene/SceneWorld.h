@@ -27,9 +27,7 @@ inline std::optional<std::string> idText(const runtime::Value& v) {
     return std::nullopt;
 }
 
-inline std::string quoted(const runtime::Value& v) {
-    return "\"" + runtime::toText(v) + "\"";
-}
+inline std::string quoted(const runtime::Value& v) { return "\"" + runtime::toText(v) + "\""; }
 
 // What the scenes and entities of one GameScene module share: the host, the live scenes and their ids, the scene
 // manager, the entities whose states and number tweens the frame moves, and the pending asynchronous loads.

@@ -77,8 +77,8 @@ TEST_F(Desktop, AMachineWhoseStagingModuleIsMissingReportsItsFailedLoad) {
     EXPECT_NE(r.out.find("destroying class SmartGame"), std::string::npos) << r.out;
 }
 
-TEST_F(Desktop, ByDefaultTheDemoPackageRunsThroughTheDesktopRoad) {
-    auto r = run({"--frames", "61"});
+TEST_F(Desktop, TheDemoPackageRunsThroughTheDesktopRoad) {
+    auto r = run({"--demo", "--frames", "61"});
     ASSERT_EQ(r.code, 0) << r.err;
     for (const char* line :
          {"DemoContext.init\n", "DemoGreetCmd\thello from the demo package\tdemoStarted\t",

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "host/test/TestHost.h"
 #include "host/modules/SmartAsset.h"
+#include "host/test/TestHost.h"
 #include "runtime/Table.h"
 
 using host::DesktopLobbySettings;
@@ -38,7 +38,8 @@ TEST(DesktopLobbySettings, ReadsTheVenueKeysAndRefusesBadValues) {
                                                                               {"smartAsset.ACS", "\"text\""}})
         EXPECT_EQ(set(key, value), false) << key;
     EXPECT_EQ(warnings.size(), 5u);
-    EXPECT_EQ(warnings[0], "[WARN] f:1: bad value \"maybe\" for utils.memoryLow, expected true or false; keeping the one before");
+    EXPECT_EQ(warnings[0],
+              "[WARN] f:1: bad value \"maybe\" for utils.memoryLow, expected true or false; keeping the one before");
     EXPECT_TRUE(s.memoryLow);
     EXPECT_EQ(s.bonusGamesInCasino, 2);
     EXPECT_EQ(s.smartAssets.at("ACS").asTable()->get("asset"), Value("acs"));

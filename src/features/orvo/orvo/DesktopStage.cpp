@@ -78,7 +78,8 @@ void autorun(const TableRef& initParams) {
     }
     Value width = p->get("screen_width");
     Value height = p->get("screen_height");
-    if (!width.isNil() && !height.isNil()) stage->set("formFactor", runtime::toText(width) + "_" + runtime::toText(height));
+    if (!width.isNil() && !height.isNil())
+        stage->set("formFactor", runtime::toText(width) + "_" + runtime::toText(height));
     Value stagePath = p->get("stagePath");
     Value assetsPath = p->get("assetsPath");
     stage->set("basePath", stagePath.truthy() ? stagePath : Value(kDefaultStagePath));
@@ -109,8 +110,8 @@ void autorun(const TableRef& initParams) {
 
     log("setting path " + runtime::toText(requirePathModule));
     std::vector<std::string> framework = {base, fw};
-    for (const char* sub : {"/base", "/model", "/viewf", "/control", "/control/command", "/service", "/engine/viewf",
-                            "/engine/control"})
+    for (const char* sub :
+         {"/base", "/model", "/viewf", "/control", "/control/command", "/service", "/engine/viewf", "/engine/control"})
         framework.push_back(fw + sub);
     for (const char* sub : {"/libs/services/gameServerService", "/util", "/libs/view/scrollView"})
         framework.push_back(base + sub);
@@ -142,7 +143,8 @@ void stop() {
     ScriptState& state = currentState();
     TableRef stage = stageTable(state);
     log("Stage.stop");
-    module<host::ComponentManager>(state, "ComponentManager")->unloadComponent("BootStrap", stage->get("frameworkPath"));
+    module<host::ComponentManager>(state, "ComponentManager")
+        ->unloadComponent("BootStrap", stage->get("frameworkPath"));
     log("Stage.stop component unloaded");
 }
 
@@ -210,7 +212,8 @@ Value loadDesktopStage(ScriptState& state, const std::string&) {
         coupon();
         return {};
     });
-    for (const char* empty : {"config", "onPress", "onRelease", "onDrag"}) define(empty, [](Args) -> Value { return {}; });
+    for (const char* empty : {"config", "onPress", "onRelease", "onDrag"})
+        define(empty, [](Args) -> Value { return {}; });
     stage->set("triggers", Table::array({Table::record({{"name", "kill"}, {"func", "Stage.kill"}, {"icon", ""}}),
                                          Table::record({{"name", "coupon"}, {"func", "Stage.coupon"}, {"icon", ""}})}));
     state.setGlobal("Stage", Value(stage));

@@ -56,9 +56,10 @@ void OrvoContext::initController() {
 }
 
 void OrvoContext::initServices() {
-    liveCmds = std::dynamic_pointer_cast<LiveCmdsManager>(factory->getService("liveCmdsManager", Value(self<Context>())));
-    gameServerListener =
-        std::dynamic_pointer_cast<GameServerListener>(factory->getService("gameServerListener", Value(self<Context>())));
+    liveCmds =
+        std::dynamic_pointer_cast<LiveCmdsManager>(factory->getService("liveCmdsManager", Value(self<Context>())));
+    gameServerListener = std::dynamic_pointer_cast<GameServerListener>(
+        factory->getService("gameServerListener", Value(self<Context>())));
 }
 
 void OrvoContext::addToLiveCmds(const std::shared_ptr<Command>& cmd) {

@@ -21,9 +21,9 @@ ScriptState& currentState() {
 }  // namespace
 
 StageClass::StageClass()
-    : runtime::Class("Stage", [](const runtime::TableRef& params) -> runtime::ObjectRef {
-          return runtime::make<Stage>(params);
-      }) {}
+    : runtime::Class(
+          "Stage", [](const runtime::TableRef& params) -> runtime::ObjectRef { return runtime::make<Stage>(params); }) {
+}
 
 Value Stage::field(std::string_view name) {
     auto* state = ScriptState::current();

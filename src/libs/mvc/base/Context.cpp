@@ -23,7 +23,6 @@ namespace {
 
 constexpr double kDefaultBiLevel = 20;
 
-
 std::shared_ptr<host::Events> hostEvents() {
     auto* state = runtime::ScriptState::current();
     return state ? std::dynamic_pointer_cast<host::Events>(state->bindModule("Events")) : nullptr;

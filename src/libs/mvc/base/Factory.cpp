@@ -15,7 +15,6 @@ using runtime::field;
 
 namespace {
 
-
 TableRef orEmpty(const TableRef& t) { return t ? t : Table::make(); }
 
 bool isFreeSpinsView(const std::string& name) {

@@ -17,7 +17,6 @@ using runtime::field;
 
 namespace {
 
-
 ScriptState& currentState(const char* who) {
     auto* state = ScriptState::current();
     if (!state) throw ScriptError(std::string(who) + ": no script state");

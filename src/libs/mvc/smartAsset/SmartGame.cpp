@@ -21,7 +21,6 @@ std::shared_ptr<host::Events> hostEvents() {
     return state ? std::dynamic_pointer_cast<host::Events>(state->bindModule("Events")) : nullptr;
 }
 
-
 }  // namespace
 
 void SmartGame::init(const TableRef& initParams) {

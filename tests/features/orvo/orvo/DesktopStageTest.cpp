@@ -10,16 +10,7 @@ using runtime::Value;
 namespace {
 
 struct DesktopStageTest : lobbytest::EntryFixture {
-    runtime::ScriptState& load() {
-        runtime::ScriptState& s = loadDesktopEntry();
-        oldPath = s.searchPath();
-        return s;
-    }
-    runtime::ScriptState& start(runtime::TableRef extra = Table::make()) {
-        oldPath.clear();
-        startDesktop(extra);
-        return *state;
-    }
+    runtime::ScriptState& start(runtime::TableRef extra = Table::make()) { return startDesktop(extra); }
     void call(const std::string& dotted) { callStage(dotted); }
     std::shared_ptr<orvo::OrvoContext> context() const { return contextOf(state); }
     // The folders of the search path's templates, in order, each once.
@@ -56,8 +47,6 @@ struct DesktopStageTest : lobbytest::EntryFixture {
         auto dirs = searchDirs();
         return dirs.size() >= expected.size() && std::equal(expected.begin(), expected.end(), dirs.begin());
     }
-
-    std::string oldPath;
 };
 
 }  // namespace
@@ -66,13 +55,14 @@ TEST_F(DesktopStageTest, AutorunSetsThePathWithTheContextFirstAndStartsTheLobby)
     start();
     EXPECT_EQ(state->global("RUNNING_IN_WEXO"), Value(true));
     EXPECT_TRUE(searchPathStartsWith(expectedDirs("/"))) << state->searchPath();
-    EXPECT_NE(state->searchPath().find(oldPath), std::string::npos);
+    EXPECT_NE(state->searchPath().find(packagePath), std::string::npos);
     std::string config = src + "features/orvo/orvo/config";
     EXPECT_EQ(stage()->get("formFactor"), Value("1136_640"));
     EXPECT_TRUE(printed("view config path is " + config));
     EXPECT_TRUE(printed("Stage.run\t" + config));
     EXPECT_TRUE(printedStarting("Stage.run context =\tOrvoContext: "));
-    EXPECT_EQ(host.scriptController()->callbackFunction(state, "touchEvent"), std::optional<std::string>("onTouchEvent"));
+    EXPECT_EQ(host.scriptController()->callbackFunction(state, "touchEvent"),
+              std::optional<std::string>("onTouchEvent"));
 
     auto load = host.journal().callsOf("ComponentManager", "loadComponent");
     ASSERT_EQ(load.size(), 1u);
@@ -174,7 +164,8 @@ TEST_F(DesktopStageTest, TouchesGoToPressReleaseOrDragOverTheDisplayScale) {
                      })));
     }
     host.settings().displayScale = host::DesktopSettings::Scale{2, 4};
-    for (int evt : {0, 1, 2, 7}) EXPECT_TRUE(host.scriptController()->invoke(*state, "touchEvent", {evt, 100, 50, 0, 1}));
+    for (int evt : {0, 1, 2, 7})
+        EXPECT_TRUE(host.scriptController()->invoke(*state, "touchEvent", {evt, 100, 50, 0, 1}));
     // A zero scale leaves the coordinates as they are.
     host.settings().displayScale = host::DesktopSettings::Scale{0, 0};
     host.scriptController()->invoke(*state, "touchEvent", {0, 100, 50, 0, 1});

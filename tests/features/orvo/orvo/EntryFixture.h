@@ -50,6 +50,7 @@ struct EntryFixture : ::testing::Test {
         components->unload("BootStrap");
         state = components->createPackageState("lobby", host::DesktopComponentManager::Road::Desktop);
         host.call(state, [&] { state->require("features/orvo/orvo/desktopStage"); });
+        packagePath = state->searchPath();
         return *state;
     }
     // The lobby started by the desktop entry's autorun, with the runner's init parameters and `extra`.
@@ -94,6 +95,7 @@ struct EntryFixture : ::testing::Test {
     std::shared_ptr<host::DesktopScriptUtils> utils;
     std::shared_ptr<host::DesktopPopup> popups;
     runtime::ScriptState* state = nullptr;
+    std::string packagePath;  // the package state's search path before the entry ran
 };
 
 // Records the frame values it gets.

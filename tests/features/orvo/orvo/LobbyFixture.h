@@ -91,9 +91,7 @@ struct FakeSmartAsset : host::SmartAsset {
         record("setAssetUrlPackage", {key, url, version});
     }
     void setPermContext(const std::string& key, const Value& on) override { record("setPermContext", {key, on}); }
-    void setOverrideParams(const std::string& key, const Value& on) override {
-        record("setOverrideParams", {key, on});
-    }
+    void setOverrideParams(const std::string& key, const Value& on) override { record("setOverrideParams", {key, on}); }
     void setResetOnScriptError(const std::string& key, const Value& on) override {
         record("setResetOnScriptError", {key, on});
     }
@@ -129,11 +127,11 @@ struct LobbyFixture : ::testing::Test, testutil::UtilState {
         orvo::registerOrvo(*catalog);
         state.mount(src, catalog);
         std::string path;
-        for (const char* dir : {"features/orvo/orvo", "features/orvo/orvo/config", "features/orvo/orvo/viewf",
-                                "features/orvo/orvo/control", "features/orvo/orvo/service", "", "libs/mvc",
-                                "libs/mvc/base", "libs/mvc/model", "libs/mvc/viewf", "libs/mvc/control",
-                                "libs/mvc/control/command", "libs/mvc/service", "libs/services/gameServerService",
-                                "util"})
+        for (const char* dir :
+             {"features/orvo/orvo", "features/orvo/orvo/config", "features/orvo/orvo/viewf",
+              "features/orvo/orvo/control", "features/orvo/orvo/service", "", "libs/mvc", "libs/mvc/base",
+              "libs/mvc/model", "libs/mvc/viewf", "libs/mvc/control", "libs/mvc/control/command", "libs/mvc/service",
+              "libs/services/gameServerService", "util"})
             path += src + dir + (*dir ? "/" : "") + "?.lua;";
         state.setSearchPath(path + state.searchPath());
 

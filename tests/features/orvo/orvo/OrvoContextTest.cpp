@@ -1,10 +1,10 @@
 #include "features/orvo/orvo/OrvoContext.h"
 
+#include "features/orvo/orvo/LobbyFixture.h"
 #include "features/orvo/orvo/service/GameServerListener.h"
 #include "features/orvo/orvo/service/LiveCmdsManager.h"
 #include "host/desktop/DesktopGamingNetwork.h"
 #include "libs/mvc/base/AnalyticsReporter.h"
-#include "features/orvo/orvo/LobbyFixture.h"
 
 using lobbytest::LobbyFixture;
 using runtime::Table;
@@ -136,7 +136,7 @@ TEST_F(OrvoContextTest, LiveCommandsAreKilledWithTheContext) {
     smartAssets->assets.clear();
     host.journal().clear();
     ASSERT_TRUE(http->answer("http://closet.test/", lobbytest::goodAnswer(lobbytest::envelope(
-                                                          Value(Table::record({{"assets", Table::make()}}))))));
+                                                        Value(Table::record({{"assets", Table::make()}}))))));
     EXPECT_TRUE(printed("command HttpRequestCmd was killed while async http request."));
     EXPECT_FALSE(printed("StartApiAndLaunchACSCmd:onComplete"));
     EXPECT_TRUE(calls("SmartAsset").empty());

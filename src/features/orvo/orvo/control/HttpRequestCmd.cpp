@@ -103,7 +103,11 @@ void HttpRequestCmd::start() {
     }
     logDebug("HttpRequestCmd final url =" + url);
     auto http = hostModule<host::Http>("Http", "HttpRequestCmd:start");
-    if (!http) return;
+    if (!http) {
+        // Nothing will answer: the command must not stay live.
+        error();
+        return;
+    }
     http->sendRequestNew(url, Value(self<HttpRequestCmd>()), responseCallback(), requestMethod, unfolded);
 }
 

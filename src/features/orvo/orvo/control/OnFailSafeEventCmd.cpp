@@ -38,9 +38,9 @@ void OnFailSafeEventCmd::execute(const TableRef& event) {
             Value eventId = field(model ? model->get("failSafeMap") : Value(), "BonusGameType");
             auto ctx = context();
             if (!eventId.isNil() && ctx && ctx->eventManager) {
-                ctx->eventManager->postEvent(Event::make(
-                    eventId, {},
-                    Value(Table::record({{"action", field(payload, "action")}, {"smartAssetModel", smartAssetModel}}))));
+                ctx->eventManager->postEvent(Event::make(eventId, {},
+                                                         Value(Table::record({{"action", field(payload, "action")},
+                                                                              {"smartAssetModel", smartAssetModel}}))));
             }
         }
     }

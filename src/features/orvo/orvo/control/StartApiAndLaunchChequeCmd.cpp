@@ -19,9 +19,10 @@ void StartApiAndLaunchChequeCmd::execute(const TableRef& gameServerEvent) {
     event = gameServerEvent;
     auto http = hostModule<host::Http>("Http", "StartApiAndLaunchChequeCmd:execute");
     if (!http) return;
-    http->sendRequestNew(http->getChequeUrl(), Value(self<StartApiAndLaunchChequeCmd>()),
-                         runtime::Function::method<&StartApiAndLaunchChequeCmd::onAnswerCallback,
-                                                   StartApiAndLaunchChequeCmd>("onComplete"));
+    http->sendRequestNew(
+        http->getChequeUrl(), Value(self<StartApiAndLaunchChequeCmd>()),
+        runtime::Function::method<&StartApiAndLaunchChequeCmd::onAnswerCallback, StartApiAndLaunchChequeCmd>(
+            "onComplete"));
 }
 
 Value StartApiAndLaunchChequeCmd::onAnswerCallback(runtime::Args args) {

@@ -17,9 +17,7 @@ void LiveCmdsManager::insert(std::vector<CommandRef>& set, const CommandRef& cmd
     if (std::find(set.begin(), set.end(), cmd) == set.end()) set.push_back(cmd);
 }
 
-void LiveCmdsManager::erase(std::vector<CommandRef>& set, const CommandRef& cmd) {
-    std::erase(set, cmd);
-}
+void LiveCmdsManager::erase(std::vector<CommandRef>& set, const CommandRef& cmd) { std::erase(set, cmd); }
 
 void LiveCmdsManager::add(const CommandRef& cmd) {
     if (destroyed_ || !cmd) return;

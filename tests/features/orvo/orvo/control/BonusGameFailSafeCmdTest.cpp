@@ -34,8 +34,8 @@ struct BonusFailSafeTest : lobbytest::LobbyFixture {
 
 TEST_F(BonusFailSafeTest, ThePlayerAtTheBonusGamesMachineIsTakenOffReportedAndTold) {
     post("Wheel");
-    EXPECT_EQ(takeOff(), (std::vector<std::string>{"SlotsGame.leaveGame", "Analytics.reportAnalytics",
-                                                   "Alerts.showSimpleAlert"}));
+    EXPECT_EQ(takeOff(),
+              (std::vector<std::string>{"SlotsGame.leaveGame", "Analytics.reportAnalytics", "Alerts.showSimpleAlert"}));
     EXPECT_EQ(host.journal().callsOf("SlotsGame", "leaveGame")[0].args[0], Value(true));
     EXPECT_EQ(reports(), (std::vector<std::string>{"failSafe leaveMachine"}));
     auto params = reportCalls()[0].args[3].asTable();

@@ -1,7 +1,7 @@
 #include "features/orvo/orvo/control/HttpRequestCmd.h"
 
-#include "features/orvo/orvo/service/LiveCmdsManager.h"
 #include "features/orvo/orvo/LobbyFixture.h"
+#include "features/orvo/orvo/service/LiveCmdsManager.h"
 
 using lobbytest::LobbyFixture;
 using lobbytest::response;
@@ -124,8 +124,10 @@ TEST_F(HttpRequestCmdTest, AQueryAlreadyInTheUrlGetsTheParametersAfterAnAmpersan
         std::string base;
         std::string getUrl() override { return base; }
     };
-    for (auto [base, url] : std::vector<std::pair<std::string, std::string>>{
-             {"http://a/x?y=1", "http://a/x?y=1&b=2"}, {"http://a/x?", "http://a/x?b=2"}, {"http://a/x?y=1&", "http://a/x?y=1&b=2"}}) {
+    for (auto [base, url] :
+         std::vector<std::pair<std::string, std::string>>{{"http://a/x?y=1", "http://a/x?y=1&b=2"},
+                                                          {"http://a/x?", "http://a/x?b=2"},
+                                                          {"http://a/x?y=1&", "http://a/x?y=1&b=2"}}) {
         auto cmd = runtime::make<WithQuery>(Table::record({{"context", Value(context)}}));
         cmd->base = base;
         cmd->execute(request(Table::record({{"addParams", Table::record({{"b", 2}})}})));
@@ -148,8 +150,10 @@ TEST_F(HttpRequestCmdTest, TheBaseUrlIsAskedOnceAndHttpsReplacesEveryHttp) {
     runtime::ScriptState& other = host.createState("other");
     runtime::CurrentState guard(other);
     host.addModule(std::make_shared<Base>(host.journal()));
-    for (auto [base, expected] : std::vector<std::pair<std::string, std::string>>{
-             {"http://a/", "https://a/"}, {"https://a/", "https://a/"}, {"http://a/?next=http://b/", "https://a/?next=https://b/"}}) {
+    for (auto [base, expected] :
+         std::vector<std::pair<std::string, std::string>>{{"http://a/", "https://a/"},
+                                                          {"https://a/", "https://a/"},
+                                                          {"http://a/?next=http://b/", "https://a/?next=https://b/"}}) {
         host.journal().clear();
         auto cmd = command();
         cmd->subDomain = base;

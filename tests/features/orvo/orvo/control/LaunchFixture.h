@@ -18,7 +18,8 @@ struct LaunchFixture : LobbyFixture {
         config->set("socialGraphId", "sg-1");
         scenes = std::make_shared<host::FrameGameScene>(host, host.journal());
         host.addModule(scenes);
-        frameScene = scenes->createFromFile(Value("frame.json"), Value(std::string(ORVO_TEST_DATA) + "/features/orvo/orvo"));
+        frameScene =
+            scenes->createFromFile(Value("frame.json"), Value(std::string(ORVO_TEST_DATA) + "/features/orvo/orvo"));
         frame->setScene(frameScene);
         build();
         // The end events of every command, as "complete <class>" / "error <class>".
@@ -52,8 +53,12 @@ struct LaunchFixture : LobbyFixture {
     std::vector<std::string> smartAssetCalls() const { return calls("SmartAsset"); }
     // The launch the context makes for a key whose data exists and that does not run yet.
     static std::vector<std::string> launchOf(const std::string& key) {
-        return {"getDataDetails " + key, "setPermContext " + key + " true", "setOverrideParams " + key + " true",
-                "setResetOnScriptError " + key + " true", "preload " + key, "launch " + key + " nil"};
+        return {"getDataDetails " + key,
+                "setPermContext " + key + " true",
+                "setOverrideParams " + key + " true",
+                "setResetOnScriptError " + key + " true",
+                "preload " + key,
+                "launch " + key + " nil"};
     }
     static Value assets(std::initializer_list<std::pair<Value, Value>> records) {
         return Value(Table::record({{"assets", Table::record(records)}}));

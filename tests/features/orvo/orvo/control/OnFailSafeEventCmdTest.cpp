@@ -45,14 +45,14 @@ TEST_F(FailSafeTest, OnlyABonusGameTypePostsTheBonusGameFailSafeWhichRunsAFrameL
 
 TEST_F(FailSafeTest, ThePostedEventHasNoDispatcherAndOnlyTheActionAndTheModel) {
     std::vector<runtime::TableRef> seen;
-    context->eventManager->addListener(
-        "bonusGameFailSafeCmd", orvo::Listener{{},
-                                               runtime::Function::closure([&](runtime::Args args) {
-                                                   seen.push_back(runtime::argAt(args, 0).asTable());
-                                                   return Value();
-                                               }),
-                                               {},
-                                               false});
+    context->eventManager->addListener("bonusGameFailSafeCmd",
+                                       orvo::Listener{{},
+                                                      runtime::Function::closure([&](runtime::Args args) {
+                                                          seen.push_back(runtime::argAt(args, 0).asTable());
+                                                          return Value();
+                                                      }),
+                                                      {},
+                                                      false});
     failSafe(Value("2"), "other");
     frames(2);
     ASSERT_EQ(seen.size(), 1u);

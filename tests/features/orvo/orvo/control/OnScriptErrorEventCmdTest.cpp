@@ -18,11 +18,11 @@ TEST_F(ScriptErrorTest, MarksTheProductEventsOrTheMatchAssetContextDead) {
         Value contextId;
         std::vector<std::string> writes;
     };
-    for (const Row& row : {Row{"ProductEvents", {"_setPropertyOnSpecificContext ProductEvents status dead"}},
-                           Row{"MatchAssetTeams", {"_setPropertyOnSpecificContext MatchAsset state MATCH_DEAD"}},
-                           Row{"xMatchAsset", {"_setPropertyOnSpecificContext MatchAsset state MATCH_DEAD"}},
-                           Row{"ProductEventsExtra", {}}, Row{"Match.Asset", {}}, Row{Value(5), {}},
-                           Row{Value(), {}}}) {
+    for (const Row& row :
+         {Row{"ProductEvents", {"_setPropertyOnSpecificContext ProductEvents status dead"}},
+          Row{"MatchAssetTeams", {"_setPropertyOnSpecificContext MatchAsset state MATCH_DEAD"}},
+          Row{"xMatchAsset", {"_setPropertyOnSpecificContext MatchAsset state MATCH_DEAD"}},
+          Row{"ProductEventsExtra", {}}, Row{"Match.Asset", {}}, Row{Value(5), {}}, Row{Value(), {}}}) {
         SCOPED_TRACE(runtime::toText(row.contextId));
         host.journal().clear();
         auto payload = Table::make();

@@ -64,10 +64,12 @@ TEST_F(AcsTest, TheServiceRecordTakesTheSingleAssetOrThePackageForm) {
         return head;
     };
     std::vector<Row> rows = {
-        {"both forms", acsRecord({{"asset", "acs.zip"}, {"data", "d"}, {"version", 3}, {"assetUrlPackage", "http://p/"}}),
+        {"both forms",
+         acsRecord({{"asset", "acs.zip"}, {"data", "d"}, {"version", 3}, {"assetUrlPackage", "http://p/"}}),
          with({"setData ACS acs.zip d 3 {}"})},
         {"empty asset", acsRecord({{"asset", ""}, {"version", 3}}), with({"setData ACS  nil 3 {}"})},
-        {"package", acsRecord({{"data", "d"}, {"version", 3}, {"assetUrlPackage", "http://p/acs.zip"}, {"assetUrlPackageVer", 9}}),
+        {"package",
+         acsRecord({{"data", "d"}, {"version", 3}, {"assetUrlPackage", "http://p/acs.zip"}, {"assetUrlPackageVer", 9}}),
          with({"setData ACS  d 3 {}", "setAssetUrlPackage ACS http://p/acs.zip 9"})},
         {"neither", acsRecord({{"data", "d"}}), {}},
     };
@@ -82,7 +84,9 @@ TEST_F(AcsTest, TheServiceRecordTakesTheSingleAssetOrThePackageForm) {
         EXPECT_EQ(smartAssetCalls(), row.calls);
         EXPECT_EQ(row.record.asTable()->get("assetKey"), Value("ACS"));
         auto setData = host.journal().callsOf("SmartAsset", "setData");
-        if (!setData.empty()) EXPECT_EQ(setData[0].args[4].asTable()->get("params"), payload);
+        if (!setData.empty()) {
+            EXPECT_EQ(setData[0].args[4].asTable()->get("params"), payload);
+        }
         EXPECT_TRUE(alerts().empty());
     }
 }
@@ -92,7 +96,8 @@ TEST_F(AcsTest, MissingRecordsAreAlertedAndReportedAndThePresentOnesStillHandled
     Value acs = acsRecord({{"asset", "a"}});
     ASSERT_TRUE(answer(envelope(assets({{"ACS", acs}}))));
     EXPECT_EQ(smartAssetCalls().back(), "launch ACS nil");
-    EXPECT_EQ(alerts(), (testutil::Alerts{{"ACS api error", "no Closet in the payload from the server", "OK", "true"}}));
+    EXPECT_EQ(alerts(),
+              (testutil::Alerts{{"ACS api error", "no Closet in the payload from the server", "OK", "true"}}));
     EXPECT_EQ(reports(), (std::vector<std::string>{"error_avatars_acs_api_missing_closet client_error"}));
     EXPECT_EQ(reportCalls()[0].args[3].asTable()->get("el"), Value("USAGE"));
 
@@ -119,10 +124,14 @@ TEST_F(AcsTest, AFailedEnvelopeOrNoPayloadLaunchesNothing) {
         std::string report;
     };
     for (const Row& row :
-         {Row{envelope({}, false, 1234), {"ACS api failed", "ErrorCode: 1234", "OK", "true"}, "error_avatars_acs_api_failed"},
-          Row{envelope(assets({{"ACS", acsRecord({{"asset", "a"}})}}), Value()), {"ACS api failed", "ErrorCode: nil", "OK", "true"},
+         {Row{envelope({}, false, 1234),
+              {"ACS api failed", "ErrorCode: 1234", "OK", "true"},
               "error_avatars_acs_api_failed"},
-          Row{envelope({}), {"ACS api payload failed", "no payload from the server", "OK", "true"},
+          Row{envelope(assets({{"ACS", acsRecord({{"asset", "a"}})}}), Value()),
+              {"ACS api failed", "ErrorCode: nil", "OK", "true"},
+              "error_avatars_acs_api_failed"},
+          Row{envelope({}),
+              {"ACS api payload failed", "no payload from the server", "OK", "true"},
               "error_avatars_acs_api_missing_payload"},
           Row{Value("<html>"), {"ACS api failed", "ErrorCode: nil", "OK", "true"}, "error_avatars_acs_api_failed"}}) {
         host.journal().clear();

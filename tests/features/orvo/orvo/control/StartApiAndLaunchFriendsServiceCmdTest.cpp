@@ -47,8 +47,11 @@ TEST_F(FriendsTest, OnlyThePackageFormIsLaunched) {
     EXPECT_TRUE(reports().empty());
 
     run("startApiAndLaunchFriendsService");
-    Value package = Value(Table::record(
-        {{"asset", "ignored"}, {"data", "d"}, {"version", 2}, {"assetUrlPackage", "http://p/fs.zip"}, {"assetUrlPackageVer", 4}}));
+    Value package = Value(Table::record({{"asset", "ignored"},
+                                         {"data", "d"},
+                                         {"version", 2},
+                                         {"assetUrlPackage", "http://p/fs.zip"},
+                                         {"assetUrlPackageVer", 4}}));
     ASSERT_TRUE(answer(envelope(assets({{"FriendsService", package}}))));
     std::vector<std::string> expected = {"setData FriendsService  d 2 {}",
                                          "setAssetUrlPackage FriendsService http://p/fs.zip 4"};
@@ -63,11 +66,14 @@ TEST_F(FriendsTest, FailuresAreAlertedAndReportedUnderTheFriendsServiceNames) {
         std::string report;
     };
     for (const Row& row :
-         {Row{envelope({}, false, "E1"), {"FriendsService api failed", "ErrorCode: E1", "OK", "true"},
+         {Row{envelope({}, false, "E1"),
+              {"FriendsService api failed", "ErrorCode: E1", "OK", "true"},
               "error_FriendsService_api_failed"},
-          Row{envelope({}), {"FriendsService api payload failed", "no payload from the server", "OK", "true"},
+          Row{envelope({}),
+              {"FriendsService api payload failed", "no payload from the server", "OK", "true"},
               "error_FriendsService_api_missing_payload"},
-          Row{envelope(assets({})), {"FriendsService api error", "no FriendsService in the payload from the server", "OK", "true"},
+          Row{envelope(assets({})),
+              {"FriendsService api error", "no FriendsService in the payload from the server", "OK", "true"},
               "error_FriendsService_api_missing_FriendsService"}}) {
         host.journal().clear();
         auto cmd = run("startApiAndLaunchFriendsService");
@@ -82,8 +88,7 @@ TEST_F(FriendsTest, FailuresAreAlertedAndReportedUnderTheFriendsServiceNames) {
     ASSERT_TRUE(http->answer(kFriends, lobbytest::response(true, 503)));
     frames();
     EXPECT_EQ(reports(), (std::vector<std::string>{"error friendsServiceConfigurationApiError"}));
-    EXPECT_EQ(ends, (std::vector<std::string>{"complete StartApiAndLaunchFriendsServiceCmd",
-                                              "complete StartApiAndLaunchFriendsServiceCmd",
-                                              "complete StartApiAndLaunchFriendsServiceCmd",
-                                              "error StartApiAndLaunchFriendsServiceCmd"}));
+    EXPECT_EQ(ends, (std::vector<std::string>{
+                        "complete StartApiAndLaunchFriendsServiceCmd", "complete StartApiAndLaunchFriendsServiceCmd",
+                        "complete StartApiAndLaunchFriendsServiceCmd", "error StartApiAndLaunchFriendsServiceCmd"}));
 }

@@ -18,10 +18,10 @@ TEST_F(ExternalEventsTest, RepostsTheFramesAndPopupsHostEventsUnderInternalIds) 
         context->factory->getService("externalEventsService", Value(context)));
     ASSERT_TRUE(service);
     service->addListeners();
-    for (auto [hostId, contextId] : std::vector<std::pair<std::string, std::string>>{
-             {"SHOW_GAME_FRAME", "ShowGameFrameInternal"},
-             {"HIDE_GAME_FRAME", "HideGameFrameInternal"},
-             {"LAST_POPUP_CLOSED", "LastPopupClosedInternal"}}) {
+    for (auto [hostId, contextId] :
+         std::vector<std::pair<std::string, std::string>>{{"SHOW_GAME_FRAME", "ShowGameFrameInternal"},
+                                                          {"HIDE_GAME_FRAME", "HideGameFrameInternal"},
+                                                          {"LAST_POPUP_CLOSED", "LastPopupClosedInternal"}}) {
         SCOPED_TRACE(hostId);
         std::vector<runtime::TableRef> seen;
         auto listener = orvo::Listener{{},
@@ -42,6 +42,9 @@ TEST_F(ExternalEventsTest, RepostsTheFramesAndPopupsHostEventsUnderInternalIds) 
         EXPECT_EQ(payload->get("eventId"), Value(hostId));
     }
     // No listener ids: the registrations belong to the package's state.
-    for (const auto& c : host.journal().callsOf("Events", "listenTo"))
-        if (c.args[0] == Value("SHOW_GAME_FRAME")) EXPECT_TRUE(c.args[3].isNil());
+    for (const auto& c : host.journal().callsOf("Events", "listenTo")) {
+        if (c.args[0] == Value("SHOW_GAME_FRAME")) {
+            EXPECT_TRUE(c.args[3].isNil());
+        }
+    }
 }

@@ -1,7 +1,7 @@
 #include "features/orvo/orvo/service/GameServerListener.h"
 
-#include "features/orvo/orvo/control/StartApiAndLaunchChequeCmd.h"
 #include "features/orvo/orvo/LobbyFixture.h"
+#include "features/orvo/orvo/control/StartApiAndLaunchChequeCmd.h"
 
 using runtime::Table;
 using runtime::Value;

@@ -22,9 +22,7 @@ struct Probe : orvo::Command {
 struct LiveCmdsManagerTest : lobbytest::LobbyFixture {
     LiveCmdsManagerTest() { build(); }
     std::shared_ptr<orvo::LiveCmdsManager> set = runtime::make<orvo::LiveCmdsManager>();
-    std::shared_ptr<Probe> probe() {
-        return runtime::make<Probe>(Table::record({{"context", Value(context)}}));
-    }
+    std::shared_ptr<Probe> probe() { return runtime::make<Probe>(Table::record({{"context", Value(context)}})); }
 };
 
 }  // namespace

@@ -23,8 +23,8 @@ struct FakeDownloads : host::DownloadManager {
                             const std::string& topic, const Value& owner, const runtime::FunctionRef& callback,
                             const Value& unused1, const Value& unused2, const Value& priority,
                             const Value& category) override {
-        record("loadSimpleResource", {bundleId, url, version, topic, owner, Value(callback), unused1, unused2,
-                                      priority, category});
+        record("loadSimpleResource",
+               {bundleId, url, version, topic, owner, Value(callback), unused1, unused2, priority, category});
         auto* state = runtime::ScriptState::current();
         host.post(state, [this, state, owner, callback, url] {
             host.callBack(state, owner, callback, {Value(Table::record({{"success", true}, {"origUrl", url}}))});
@@ -100,12 +100,12 @@ TEST_F(LruServiceTest, TheSavedListComesBackAtTheNextStart) {
 TEST_F(LruServiceTest, ACompletionReachesTheContextsQueueUnderTheUrl) {
     std::vector<runtime::TableRef> seen;
     context->eventManager->addListener(url(7), orvo::Listener{{},
-                                                               runtime::Function::closure([&](runtime::Args args) {
-                                                                   seen.push_back(runtime::argAt(args, 0).asTable());
-                                                                   return Value();
-                                                               }),
-                                                               {},
-                                                               false});
+                                                              runtime::Function::closure([&](runtime::Args args) {
+                                                                  seen.push_back(runtime::argAt(args, 0).asTable());
+                                                                  return Value();
+                                                              }),
+                                                              {},
+                                                              false});
     auto forContext = service(true);
     auto alone = service();
     forContext->downloadResource(url(7));
