@@ -1,5 +1,7 @@
 #include "host/desktop/DesktopSmartAsset.h"
 
+#include "host/modules/DownloadManager.h"
+
 #include <cctype>
 
 #include "host/modules/Events.h"
@@ -92,12 +94,46 @@ void DesktopSmartAsset::preload(const std::string& key) {
         return;
     }
     std::weak_ptr<Registry> weak = registry_;
+    const auto& record = registry_->assets[key].record;
+    Value url = record ? record->get("assetUrlPackage") : Value();
+    if (url.isString() && !url.asString().empty()) {
+        downloadPackage(key, url.asString(), record->get("assetUrlPackageVer"));
+        return;
+    }
     host_.post(nullptr, [this, weak, key] {
         auto registry = weak.lock();
         if (!registry) return;
         registry->assets[key].preloaded = true;
         announce(PRELOAD_COMPLETE, key);
     });
+}
+
+void DesktopSmartAsset::downloadPackage(const std::string& key, const std::string& url, const Value& version) {
+    auto downloads = host_.module<DownloadManager>("DownloadManager");
+    auto bundleId = downloads ? downloads->hashResourceURL(url) : std::nullopt;
+    if (!bundleId) {
+        host_.write("[WARN] SmartAsset.preload: the package address of " + key + " cannot be downloaded: " + url);
+        return;
+    }
+    std::weak_ptr<Registry> weak = registry_;
+    auto done = runtime::Function::closure([this, weak, key](runtime::Args args) -> Value {
+        auto registry = weak.lock();
+        if (!registry) return {};
+        Value result = runtime::argAt(args, 0);
+        if (!runtime::field(result, "success").truthy()) {
+            host_.write("[WARN] SmartAsset.preload: the package of " + key + " could not be downloaded");
+            return {};
+        }
+        auto& asset = registry->assets[key];
+        if (asset.record)
+            asset.record->set("packageFile", runtime::toText(runtime::field(result, "path")) +
+                                                 runtime::toText(runtime::field(result, "targetFileName")));
+        asset.preloaded = true;
+        announce(PRELOAD_COMPLETE, key);
+        return {};
+    });
+    std::string ver = version.isNil() ? std::string("1") : runtime::toText(version);
+    downloads->loadSimpleResource(*bundleId, url, ver, kPackageTopic, Value(), done);
 }
 
 void DesktopSmartAsset::launch(const std::string& key, const Value& showPreloader) {

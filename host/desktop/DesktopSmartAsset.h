@@ -54,6 +54,9 @@ private:
         std::map<std::string, Asset, std::less<>> assets;
     };
 
+    // A package given by address is fetched into the download cache before it counts as preloaded.
+    static constexpr const char* kPackageTopic = "SMART_ASSET_PACKAGES";
+    void downloadPackage(const std::string& key, const std::string& url, const runtime::Value& version);
     void setOption(const char* call, const std::string& key, const runtime::Value& on);
     void start(const std::string& key);
     void finishDestroy(const std::string& key);

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
+#include "host/desktop/EmbeddedBackend.h"
+#include "host/desktop/TempDir.h"
 #include "libs/mvc/smartAsset/PackageHost.h"
 #include "libs/mvc/smartAsset/SmartAssetEntry.h"
 
@@ -93,4 +97,36 @@ TEST_F(SmartAssets, UnknownKeysAreLogLines) {
     EXPECT_TRUE(printed("[WARN] SmartAsset.destroy: none is not running"));
     EXPECT_TRUE(printed("[WARN] SmartAsset.launch: dataOnly has no entry class in this build; it is not started"));
     EXPECT_TRUE(completions().empty());
+}
+
+TEST_F(SmartAssets, APackageAddressIsDownloadedBeforeThePreloadCompletes) {
+    host::EmbeddedBackend backend;
+    host::EmbeddedBackend::Answer package;
+    package.path = "/packages/ustrel.zip";
+    package.body = "PK package bytes";
+    package.contentType = "application/zip";
+    backend.addAnswer(package);
+    ASSERT_TRUE(backend.start());
+
+    smartAsset->setAssetUrlPackage("Ustrel", backend.baseUrl() + "packages/ustrel.zip", "4");
+    smartAsset->setAssetUrlPackage("Broken", backend.baseUrl() + "packages/missing.zip", "1");
+    smartAsset->preload("Ustrel");
+    smartAsset->preload("Broken");
+    auto announced = [&](const std::string& id) {
+        auto all = completions();
+        return std::find(all.begin(), all.end(), id) != all.end();
+    };
+    ASSERT_TRUE(host.frameUntil([&] { return announced("SMAS_PRELOAD_COMPLETE_Ustrel"); }));
+    Value file = smartAsset->getDataDetails("Ustrel")->get("packageFile");
+    ASSERT_TRUE(file.isString());
+    EXPECT_EQ(testutil::TempDir::read(file.asString()), "PK package bytes");
+    EXPECT_TRUE(smartAsset->getDataDetails("Ustrel")->get("isPreloaded").truthy());
+
+    // A package that cannot be fetched is a log line and never counts as preloaded.
+    ASSERT_TRUE(host.frameUntil([&] {
+        for (const auto& line : host.printed())
+            if (line.find("the package of Broken could not be downloaded") != std::string::npos) return true;
+        return false;
+    }));
+    EXPECT_FALSE(announced("SMAS_PRELOAD_COMPLETE_Broken"));
 }
