@@ -10,7 +10,9 @@
 #include "demo/registerDemo.h"
 #include "features/orvo/orvo/DesktopStage.h"
 #include "host/desktop/DesktopComponentManager.h"
+#include "host/desktop/DesktopDownloadManager.h"
 #include "host/desktop/DesktopHost.h"
+#include "host/desktop/DesktopHttp.h"
 #include "host/desktop/DesktopSmartAsset.h"
 #include "host/desktop/EmbeddedBackend.h"
 #include "host/modules/Events.h"
@@ -23,6 +25,8 @@ using orvo::desktop::RunnerOptions;
 using orvo::desktop::ScheduledEvent;
 
 volatile std::sig_atomic_t stopRequested = 0;
+
+constexpr int kTransferWaitMs = 2;
 
 void requestStop(int) { stopRequested = 1; }
 
@@ -131,6 +135,8 @@ int run(int argc, char** argv) {
     auto components = host.module<host::DesktopComponentManager>("ComponentManager");
     auto smartAsset = host.module<host::DesktopSmartAsset>("SmartAsset");
     auto events = host.module<host::Events>("Events");
+    auto http = host.module<host::DesktopHttp>("Http");
+    auto downloads = host.module<host::DesktopDownloadManager>("DownloadManager");
 
     auto app = std::make_shared<runtime::ModuleCatalog>();
     orvo::registerApp(*app);
@@ -170,6 +176,12 @@ int run(int argc, char** argv) {
             if (e.frame == frame || (frame == 1 && e.frame < 1)) events->dispatch(e.eventId, e.payload);
         host.frame(options.dt);
         if (journal) journal->flush(host.journal(), host.frameCount());
+        // Unpaced frames take microseconds; give the transfers under way a moment, so that answers from a server
+        // arrive within the run as they would on a device's frame time.
+        if (!options.realtime) {
+            if (http) http->wait(kTransferWaitMs);
+            if (downloads) downloads->wait(kTransferWaitMs);
+        }
         if (options.realtime)
             std::this_thread::sleep_until(start +
                                           std::chrono::duration<double>(options.dt * static_cast<double>(frame)));
