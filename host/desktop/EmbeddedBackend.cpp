@@ -121,6 +121,13 @@ struct EmbeddedBackend::Impl {
                 wake.wait_for(lock, std::chrono::duration<double>(answer->delay), [&] { return stopping.load(); });
             }
             res.status = answer->status;
+            // Answers that name addresses of this very server (a package to download, say) write them as
+            // {{BASE_URL}}: the port is only known once the server runs.
+            static const std::string kBase = "{{BASE_URL}}";
+            std::string self = "http://127.0.0.1:" + std::to_string(port) + "/";
+            for (size_t at = answer->body.find(kBase); at != std::string::npos;
+                 at = answer->body.find(kBase, at + self.size()))
+                answer->body.replace(at, kBase.size(), self);
             if (answer->truncateAfter && *answer->truncateAfter < answer->body.size()) {
                 auto body = std::make_shared<std::string>(std::move(answer->body));
                 size_t cut = *answer->truncateAfter;

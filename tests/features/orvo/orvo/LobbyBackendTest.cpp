@@ -75,8 +75,9 @@ TEST_F(LobbyBackendTest, TheLobbyAsksForItsFeaturesAndLaunchesWhatTheServerDescr
     auto friendsCalls = smartAssetCalls("FriendsService");
     ASSERT_GE(friendsCalls.size(), 2u);
     EXPECT_EQ(friendsCalls[0], "setData  {} 3 {}");
+    // The canned answer names the package on the embedded back-end itself.
     EXPECT_EQ(friendsCalls[1],
-              "setAssetUrlPackage https://packages.example.invalid/FriendsService/3/FriendsService.zip 3");
+              "setAssetUrlPackage " + backend.baseUrl() + "packages/FriendsService/3/FriendsService.zip 3");
     EXPECT_EQ(friendsCalls.back(), "launch nil");
     // Packages this build does not contain are launched as far as the host can, and say so.
     EXPECT_TRUE(printed("[WARN] SmartAsset.launch: ACS has no entry class in this build; it is not started"));
