@@ -84,11 +84,15 @@ std::string numberText(double n) {
     return out;
 }
 
-std::optional<double> parseNumber(std::string_view text) {
+std::string_view trimSpace(std::string_view text) {
     size_t b = 0, e = text.size();
     while (b < e && isSpace(text[b])) ++b;
     while (e > b && isSpace(text[e - 1])) --e;
-    std::string_view s = text.substr(b, e - b);
+    return text.substr(b, e - b);
+}
+
+std::optional<double> parseNumber(std::string_view text) {
+    std::string_view s = trimSpace(text);
     if (s.empty()) return std::nullopt;
     bool negative = false;
     if (s[0] == '+' || s[0] == '-') {

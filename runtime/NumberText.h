@@ -16,6 +16,10 @@ std::string numberText(double n);
 // else, trailing junk or an empty text included, gives nothing. "inf" and "nan" are not numbers.
 std::optional<double> parseNumber(std::string_view text);
 
+// The text without the runtime's whitespace (space, tab, line feed, carriage return, vertical tab, form feed)
+// at either end.
+std::string_view trimSpace(std::string_view text);
+
 // Floor division and modulo of the runtime (the result of % takes the sign of the divisor).
 double floorDiv(double a, double b);
 double floorMod(double a, double b);

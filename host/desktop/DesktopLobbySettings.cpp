@@ -12,13 +12,7 @@ using runtime::Value;
 
 namespace {
 
-std::string_view trim(std::string_view s) {
-    const char* space = " \t\r\n\f\v";
-    size_t b = s.find_first_not_of(space);
-    if (b == std::string_view::npos) return {};
-    size_t e = s.find_last_not_of(space);
-    return s.substr(b, e - b + 1);
-}
+std::string_view trim(std::string_view s) { return runtime::trimSpace(s); }
 
 std::optional<bool> parseBool(std::string_view text) {
     std::string t(text);
