@@ -14,7 +14,10 @@ const char* const kUsage =
     "  --bootstrap FILE   start the desktop road: BootStrap with the JSON object in FILE as its init table\n"
     "  --launch FILE      start a package through the smart-asset runner with FILE's SmartAssetInitParams\n"
     "  --path DIR         put DIR in front of the packages' module search path (repeatable)\n"
-    "  --events FILE      host events [{\"frame\": N, \"eventId\": \"...\", \"payload\": {...}}]\n"
+    "  --events FILE      a JSON list of {\"frame\": N, \"eventId\": \"...\", \"payload\": {...}} host events;\n"
+    "                     {\"frame\", \"gamingNetwork\": ID, \"payload\"} game-server events; {\"frame\", "
+    "\"trigger\":\n"
+    "                     \"kill\" | \"coupon\"} the running entry's triggers\n"
     "  --frames N         frames to run (default 120)\n"
     "  --dt SECONDS       frame time (default 1/60)\n"
     "  --realtime         pace the frames at wall-clock time\n"
@@ -141,7 +144,15 @@ std::optional<std::vector<ScheduledEvent>> readEvents(const std::string& file, s
         runtime::Value item = list->get(i);
         const auto& record = item.asTable();
         runtime::Value frame = record ? record->get("frame") : runtime::Value();
+        ScheduledEvent::Kind kind = ScheduledEvent::Kind::Host;
         runtime::Value eventId = record ? record->get("eventId") : runtime::Value();
+        if (record && record->has("gamingNetwork")) {
+            kind = ScheduledEvent::Kind::GamingNetwork;
+            eventId = record->get("gamingNetwork");
+        } else if (record && record->has("trigger")) {
+            kind = ScheduledEvent::Kind::Trigger;
+            eventId = record->get("trigger");
+        }
         runtime::Value payload = record ? record->get("payload") : runtime::Value();
         std::string where = file + ": event " + std::to_string(i);
         if (!frame.isNumber() || frame.asNumber() != std::floor(frame.asNumber())) {
@@ -149,14 +160,14 @@ std::optional<std::vector<ScheduledEvent>> readEvents(const std::string& file, s
             return std::nullopt;
         }
         if (!eventId.isString() || eventId.asString().empty()) {
-            error = where + " needs an \"eventId\" text";
+            error = where + " needs an \"eventId\", \"gamingNetwork\" or \"trigger\" text";
             return std::nullopt;
         }
         if (!payload.isNil() && !payload.isTable()) {
             error = where + ": \"payload\" must be a JSON object";
             return std::nullopt;
         }
-        events.push_back({static_cast<long>(frame.asNumber()), eventId.asString(), payload});
+        events.push_back({static_cast<long>(frame.asNumber()), eventId.asString(), payload, kind});
     }
     if (list->count() != list->length()) {
         error = file + " holds no JSON list of events";

@@ -31,11 +31,14 @@ ParsedOptions parseRunnerOptions(const std::vector<std::string>& args);
 
 extern const char* const kUsage;
 
-// A host event to dispatch at the start of a frame (frames count from 1).
+// What to do at the start of a frame (frames count from 1): a host event on the bus ({"eventId"}), a game-server
+// event ({"gamingNetwork"}), or one of the running entry's triggers ({"trigger": "kill"}).
 struct ScheduledEvent {
+    enum class Kind { Host, GamingNetwork, Trigger };
     long frame = 1;
-    std::string eventId;
+    std::string eventId;  // the event id, or the trigger's name
     runtime::Value payload;
+    Kind kind = Kind::Host;
 };
 
 // The JSON object in a file as a table; on failure nothing, and `error` says why.

@@ -11,6 +11,7 @@
 #include "features/orvo/orvo/DesktopStage.h"
 #include "host/desktop/DesktopComponentManager.h"
 #include "host/desktop/DesktopDownloadManager.h"
+#include "host/desktop/DesktopGamingNetwork.h"
 #include "host/desktop/DesktopHost.h"
 #include "host/desktop/DesktopHttp.h"
 #include "host/desktop/DesktopSmartAsset.h"
@@ -59,6 +60,32 @@ void lobbyDefaults(host::DesktopSettings& settings) {
                                                                {"socialGraphId", "desktop-social"}};
     for (const auto& [key, value] : defaults)
         if (!settings.appConfig.count(key)) settings.appConfig[key] = value;
+}
+
+// Fires the running entry's trigger row of that name: its `func` ("Stage.kill") names a function of a global table.
+void fireTrigger(host::Host& host, runtime::ScriptState* state, const std::string& name) {
+    if (!state || !host.alive(state)) {
+        host.write("[WARN] orvo-desktop: no running entry for the trigger " + name);
+        return;
+    }
+    host.call(state, [&] {
+        runtime::Value triggers = runtime::field(state->global("Stage"), "triggers");
+        runtime::Value func;
+        if (triggers.isTable())
+            triggers.asTable()->forEach([&](const runtime::Value&, const runtime::Value& row) {
+                if (runtime::field(row, "name") == runtime::Value(name)) func = runtime::field(row, "func");
+            });
+        std::string path = func.isString() ? func.asString() : "";
+        auto dot = path.find('.');
+        runtime::Value fn = dot == std::string::npos
+                                ? runtime::Value()
+                                : runtime::field(state->global(path.substr(0, dot)), path.substr(dot + 1));
+        if (!fn.isFunction()) {
+            host.write("[WARN] orvo-desktop: the running entry has no trigger " + name);
+            return;
+        }
+        (*fn.asFunction())({});
+    });
 }
 
 int fail(const std::string& message) {
@@ -136,6 +163,7 @@ int run(int argc, char** argv) {
     auto smartAsset = host.module<host::DesktopSmartAsset>("SmartAsset");
     auto events = host.module<host::Events>("Events");
     auto http = host.module<host::DesktopHttp>("Http");
+    auto gaming = host.module<host::DesktopGamingNetwork>("GamingNetwork");
     auto downloads = host.module<host::DesktopDownloadManager>("DownloadManager");
 
     auto app = std::make_shared<runtime::ModuleCatalog>();
@@ -172,8 +200,20 @@ int run(int argc, char** argv) {
 
     auto start = std::chrono::steady_clock::now();
     for (long frame = 1; frame <= options.frames && !stopRequested; ++frame) {
-        for (const auto& e : inputs.events)
-            if (e.frame == frame || (frame == 1 && e.frame < 1)) events->dispatch(e.eventId, e.payload);
+        for (const auto& e : inputs.events) {
+            if (e.frame != frame && !(frame == 1 && e.frame < 1)) continue;
+            switch (e.kind) {
+                case ScheduledEvent::Kind::Host:
+                    events->dispatch(e.eventId, e.payload);
+                    break;
+                case ScheduledEvent::Kind::GamingNetwork:
+                    if (gaming) gaming->deliverEvent(e.eventId, e.payload);
+                    break;
+                case ScheduledEvent::Kind::Trigger:
+                    fireTrigger(host, lobbyState, e.eventId);
+                    break;
+            }
+        }
         host.frame(options.dt);
         if (journal) journal->flush(host.journal(), host.frameCount());
         // Unpaced frames take microseconds; give the transfers under way a moment, so that answers from a server

@@ -117,7 +117,7 @@ TEST_F(Desktop, BadOptionsAndFilesStopTheRunWithCodeTwo) {
         {{"--launch", path("missing.json")}, "cannot read " + path("missing.json")},
         {{"--launch", path("list.json")}, path("list.json") + " holds no JSON object"},
         {{"--bootstrap", path("broken.json")}, path("broken.json") + " is not JSON"},
-        {{"--events", path("badEvents.json")}, "event 1 needs an \"eventId\" text"},
+        {{"--events", path("badEvents.json")}, "event 1 needs an \"eventId\", \"gamingNetwork\" or \"trigger\" text"},
     };
     for (const auto& c : cases) {
         auto r = run(c.args);

@@ -99,3 +99,15 @@ TEST_F(LobbyDesktopRun, TheAvatarCostumeServiceIsAskedForAndItsAssetSetAndLaunch
     EXPECT_NE(out.find("[WARN] SmartAsset.launch: ACS has no entry class in this build; it is not started"),
               std::string::npos);
 }
+
+TEST_F(LobbyDesktopRun, TheMainJobTakesTriggersAndGameServerEventsFromTheEventsFile) {
+    dir.write("events.json", R"([{"frame": 5, "trigger": "coupon"},
+        {"frame": 8, "gamingNetwork": "QUOL_showChequeSmass", "payload": {"chequeId": 7}},
+        {"frame": 30, "trigger": "kill"}, {"frame": 31, "trigger": "nope"}])");
+    int code = run({"--events", path("events.json"), "--frames", "40"});
+    ASSERT_EQ(code, 0) << err;
+    for (const char* line : {"OrvoContext.init\n", "StartApiAndLaunchACSCmd:onComplete\n",
+                             "ScriptUtils: appResetAndLogin asked for", "StartApiAndLaunchChequeCmd:execute\n",
+                             "GameServerListener:destroy\n", "the running entry has no trigger nope", "Stage.stop\n"})
+        EXPECT_NE(out.find(line), std::string::npos) << line << "\n" << out;
+}
