@@ -1,33 +1,11 @@
 #include "libs/mvc/control/command/MapCmd.h"
 
-#include "libs/mvc/base/Context.h"
-#include "libs/mvc/base/Event.h"
 #include "libs/mvc/control/Controller.h"
-#include "util/globalsBase.h"
 
 namespace orvo {
 
-void MapCmd::init(const TableRef& params) {
-    Command::init(params);
-    eventId_ = params ? params->get("eventId") : Value();
-    command_ = params ? params->get("command") : Value();
-}
-
-void MapCmd::execute(const TableRef& event) {
-    auto self = this->self<MapCmd>();
-    TableRef payload = Event::payload(event).asTable();
-    auto fromPayload = [&](const char* key) { return payload ? payload->get(key) : Value(); };
-    Value eventId = eventId_.isNil() ? fromPayload("eventId") : eventId_;
-    Value command = command_.isNil() ? fromPayload("command") : command_;
-    Value dispatcher = fromPayload("dispatcher");
-    log(Value(self), "MapCmd:execute", runtime::toText(eventId), runtime::toText(command), runtime::toText(dispatcher));
-    auto context = contextFor("execute");
-    if (eventId.isNil() || command.isNil()) {
-        logError("MapCmd:execute - no eventId or command, nothing mapped", Value(self));
-    } else if (context && context->controller) {
-        context->controller->mapCommand(eventId, command, dispatcher);
-    }
-    complete();
+void MapCmd::apply(Controller& controller, const Value& eventId, const Value& command, const Value& dispatcher) {
+    controller.mapCommand(eventId, command, dispatcher);
 }
 
 }  // namespace orvo

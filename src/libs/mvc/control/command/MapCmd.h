@@ -1,22 +1,18 @@
 #pragma once
 
-#include <string>
-
-#include "libs/mvc/control/command/Command.h"
+#include "libs/mvc/control/command/MappingCmd.h"
 
 namespace orvo {
 
-// Adds a lasting mapping to the context's controller and completes at once. `eventId` and `command` come from the
-// construction record, else from the triggering event's payload; the dispatcher only from the payload.
-class MapCmd : public Command {
+// Adds a lasting mapping to the context's controller and completes at once.
+class MapCmd : public MappingCmd {
 public:
     std::string_view className() const override { return "MapCmd"; }
-    void init(const TableRef& params) override;
-    void execute(const TableRef& event) override;
 
-private:
-    Value eventId_;
-    Value command_;
+protected:
+    std::string_view name() const override { return "MapCmd"; }
+    std::string_view done() const override { return "mapped"; }
+    void apply(Controller& controller, const Value& eventId, const Value& command, const Value& dispatcher) override;
 };
 
 }  // namespace orvo
