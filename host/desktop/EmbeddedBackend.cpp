@@ -5,12 +5,16 @@
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <cstdint>
+#include <deque>
 #include <fstream>
 #include <mutex>
+#include <set>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <thread>
 
+#include "host/core/Json.h"
 #include "host/desktop/DesktopHttp.h"
 
 namespace host {
@@ -44,6 +48,17 @@ std::optional<std::string> scalarText(const json& v) {
     return std::nullopt;
 }
 
+// A whole JSON number, read without narrowing: 2^32 + 200 stays itself and fails a range check.
+std::optional<std::int64_t> wholeNumber(const json& v) {
+    if (v.is_number_unsigned()) {
+        auto u = v.get<std::uint64_t>();
+        if (u > static_cast<std::uint64_t>(INT64_MAX)) return std::nullopt;
+        return static_cast<std::int64_t>(u);
+    }
+    if (v.is_number_integer()) return v.get<std::int64_t>();
+    return std::nullopt;
+}
+
 // Inside the answers folder: relative, and no ".." once resolved through links.
 std::optional<fs::path> insideFolder(const fs::path& folder, const std::string& name) {
     fs::path rel(name);
@@ -66,7 +81,7 @@ struct EmbeddedBackend::Impl {
     mutable std::mutex mutex;
     std::mutex logMutex;  // apart from `mutex`: a log function may call back into the backend
     std::vector<Answer> answers;
-    std::vector<Request> requests;
+    std::deque<Request> requests;
     Log log;
     std::unique_ptr<httplib::Server> server;
     std::thread thread;
@@ -142,7 +157,9 @@ struct EmbeddedBackend::Impl {
             }
         }
         std::lock_guard lock(mutex);
-        requests.push_back({req.method, req.path, {req.params.begin(), req.params.end()}, req.body, res.status});
+        requests.push_back({req.method, req.path, {req.params.begin(), req.params.end()},
+                            req.body.substr(0, kMaxLoggedBodyBytes), req.body.size(), res.status});
+        while (requests.size() > kMaxLoggedRequests) requests.pop_front();
     }
 };
 
@@ -151,17 +168,27 @@ EmbeddedBackend::EmbeddedBackend() : impl_(std::make_unique<Impl>()) {}
 EmbeddedBackend::~EmbeddedBackend() { stop(); }
 
 size_t EmbeddedBackend::loadAnswers(const fs::path& folder, std::vector<std::string>& warnings) {
-    std::error_code ec;
-    if (!fs::is_directory(folder, ec)) {
-        warnings.push_back("[WARN] backend: the answers folder " + folder.string() + " cannot be read");
-        return 0;
-    }
+    return loadAnswers(std::vector<fs::path>{folder}, warnings);
+}
+
+size_t EmbeddedBackend::loadAnswers(const std::vector<fs::path>& folders, std::vector<std::string>& warnings) {
     std::vector<fs::path> files;
-    for (auto it = fs::recursive_directory_iterator(folder, ec); !ec && it != fs::recursive_directory_iterator();
-         it.increment(ec)) {
-        if (it->is_regular_file(ec) && it->path().extension() == ".json") files.push_back(it->path());
+    std::set<fs::path> taken;  // relative paths already given by an earlier folder
+    for (const auto& folder : folders) {
+        std::error_code ec;
+        if (!fs::is_directory(folder, ec)) {
+            warnings.push_back("[WARN] backend: the answers folder " + folder.string() + " cannot be read");
+            continue;
+        }
+        std::vector<fs::path> own;
+        for (auto it = fs::recursive_directory_iterator(folder, ec);
+             !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
+            if (it->is_regular_file(ec) && it->path().extension() == ".json") own.push_back(it->path());
+        }
+        std::sort(own.begin(), own.end());
+        for (const auto& file : own)
+            if (taken.insert(file.lexically_relative(folder)).second) files.push_back(file);
     }
-    std::sort(files.begin(), files.end());
     size_t added = 0;
     for (const auto& file : files) {
         std::ifstream in(file, std::ios::binary);
@@ -178,9 +205,12 @@ size_t EmbeddedBackend::loadAnswers(const fs::path& folder, std::vector<std::str
 
 size_t EmbeddedBackend::addAnswers(std::string_view text, const fs::path& folder, std::string_view source,
                                    std::vector<std::string>& warnings) {
-    json doc = json::parse(text, nullptr, false);
+    // The host's reader first: it refuses a text nested deeper than the host allows, which the document below
+    // (and its dump of a body) would otherwise walk recursively.
+    std::string why;
+    json doc = host::parseJson(text, &why) ? json::parse(text, nullptr, false) : json(json::value_t::discarded);
     if (doc.is_discarded()) {
-        warnings.push_back("[WARN] backend: " + std::string(source) + " is no JSON, skipped");
+        warnings.push_back("[WARN] backend: " + std::string(source) + " is no JSON (" + why + "), skipped");
         return 0;
     }
     json list = doc.is_array() ? doc : json::array({doc});
@@ -229,11 +259,12 @@ size_t EmbeddedBackend::addAnswers(std::string_view text, const fs::path& folder
             }
         }
         if (a.contains("status")) {
-            if (!a["status"].is_number_integer() || a["status"].get<int>() < 100 || a["status"].get<int>() > 599) {
+            auto status = wholeNumber(a["status"]);
+            if (!status || *status < 100 || *status > 599) {
                 bad("\"status\" must be a whole number from 100 to 599");
                 continue;
             }
-            answer.status = a["status"].get<int>();
+            answer.status = static_cast<int>(*status);
         }
         int bodies = int(a.contains("body")) + int(a.contains("bodyText")) + int(a.contains("bodyFile"));
         if (bodies > 1) {
@@ -354,7 +385,7 @@ std::string EmbeddedBackend::baseUrl() const {
 
 std::vector<EmbeddedBackend::Request> EmbeddedBackend::requests() const {
     std::lock_guard lock(impl_->mutex);
-    return impl_->requests;
+    return {impl_->requests.begin(), impl_->requests.end()};
 }
 
 void EmbeddedBackend::clearRequests() {

@@ -34,13 +34,18 @@ public:
         std::string method;
         std::string path;
         std::multimap<std::string, std::string> params;  // query and form fields, decoded
-        std::string body;                                // as received
+        std::string body;                                // as received, at most kMaxLoggedBodyBytes of it
+        size_t bodySize = 0;                             // the whole body's length
         int status = 0;                                  // what was answered
     };
     // Log lines come from the server's threads, one at a time.
     using Log = std::function<void(const std::string& line)>;
 
     static constexpr double kMaxDelay = 30;
+    // The request log keeps the most recent requests only, and the start of each body, so a long run's memory
+    // stays flat.
+    static constexpr size_t kMaxLoggedRequests = 100;
+    static constexpr size_t kMaxLoggedBodyBytes = 4096;
 
     EmbeddedBackend();
     ~EmbeddedBackend();
@@ -50,6 +55,9 @@ public:
     // Reads the answer files of a folder and its subfolders (*.json, in path order). A file that is no answer
     // file, or an answer in it that is no answer, is a warning line and skipped. Gives the answers added.
     size_t loadAnswers(const std::filesystem::path& folder, std::vector<std::string>& warnings);
+    // The same for several folders, the first winning: a file there hides the file of the same relative path in
+    // the later ones, and its answers are read first, so they win a tie.
+    size_t loadAnswers(const std::vector<std::filesystem::path>& folders, std::vector<std::string>& warnings);
     // One answer file's text; `folder` is where its bodyFile names are looked up.
     size_t addAnswers(std::string_view json, const std::filesystem::path& folder, std::string_view source,
                       std::vector<std::string>& warnings);
@@ -64,6 +72,7 @@ public:
     // "http://127.0.0.1:PORT/"
     std::string baseUrl() const;
 
+    // The most recent requests, oldest first.
     std::vector<Request> requests() const;
     void clearRequests();
     void setLog(Log log);

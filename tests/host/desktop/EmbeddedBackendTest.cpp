@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 
 #include "Loopback.h"
 #include "TempDir.h"
@@ -33,6 +34,10 @@ TEST(EmbeddedBackend, AnswerFilesThatAreWrongAreSkippedWithAWarning) {
         {R"({"status": 200})", "\"path\" must be a text"},
         {R"({"path": "/a", "status": 99})", "\"status\""},
         {R"({"path": "/a", "status": "200"})", "\"status\""},
+        // Whole numbers that a narrowing cast would turn into 200.
+        {R"({"path": "/b", "status": 4294967496})", "\"status\""},
+        {R"({"path": "/c", "status": -4294967096})", "\"status\""},
+        {R"({"path": "/d", "status": 18446744073709551816})", "\"status\""},
         {R"({"path": "/a", "query": {"id": [1]}})", "\"query\" values"},
         {R"({"path": "/a", "body": {}, "bodyText": "x"})", "only one of"},
         {R"({"path": "/a", "bodyFile": "../secret.txt"})", "\"bodyFile\""},
@@ -49,6 +54,7 @@ TEST(EmbeddedBackend, AnswerFilesThatAreWrongAreSkippedWithAWarning) {
     EXPECT_EQ(backend.addAnswers(all, sub, "answers.json", warnings), 0u);
     EXPECT_EQ(backend.addAnswers(all, dir.path(), "answers.json", warnings), 1u);
     for (const auto& c : cases) EXPECT_TRUE(hasLine(warnings, c.warning)) << c.warning;
+    for (const char* path : {"answer 5:", "answer 6:", "answer 7:"}) EXPECT_TRUE(hasLine(warnings, path)) << path;
     EXPECT_EQ(backend.addAnswers("{ nope", dir.path(), "broken.json", warnings), 0u);
     EXPECT_TRUE(hasLine(warnings, "broken.json is no JSON"));
     warnings.clear();
@@ -88,4 +94,72 @@ TEST(EmbeddedBackend, PointsOnlyTheBaseUrlsThatAreNotSet) {
         EXPECT_EQ(settings.baseUrl(key), server.backend.baseUrl()) << key;
     }
     EXPECT_EQ(settings.baseUrl("cheque"), server.backend.baseUrl() + "cheque");
+}
+
+TEST(EmbeddedBackend, AnAnswerFileNestedTooDeepIsSkippedAndTheRestOfTheFolderLoads) {
+    testutil::TempDir dir;
+    auto nested = [](int depth) {
+        return R"({"path": "/deep", "body": )" + std::string(depth, '[') + std::string(depth, ']') + "}";
+    };
+    dir.write("a.json", nested(200000));
+    dir.write("b.json", nested(250));
+    host::EmbeddedBackend backend;
+    std::vector<std::string> warnings;
+    EXPECT_EQ(backend.loadAnswers(dir.path(), warnings), 1u);
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_TRUE(hasLine(warnings, "a.json is no JSON")) << warnings[0];
+    EXPECT_TRUE(hasLine(warnings, "nested deeper than 256 levels")) << warnings[0];
+}
+
+TEST(EmbeddedBackend, TheRequestLogKeepsTheRecentRequestsAndTheStartOfLongBodies) {
+    testutil::Loopback server;
+    host::TestHost host;
+    testutil::Calls answers;
+    // One after the other: parallel connections would each hold one of the server's threads while kept alive.
+    auto send = [&](const std::string& path, const Value& method = {}, const Value& body = {}) {
+        size_t before = answers.calls.size();
+        host.http()->sendRequestNew(server.url(path), Value(), answers.fn, method, body);
+        return host.frameUntil([&] { return answers.calls.size() > before; });
+    };
+    ASSERT_TRUE(send("old"));
+    std::string body(host::EmbeddedBackend::kMaxLoggedBodyBytes + 1000, 'x');
+    ASSERT_TRUE(send("long", "POST", body));
+    for (size_t i = 1; i < host::EmbeddedBackend::kMaxLoggedRequests; ++i) ASSERT_TRUE(send("new"));
+
+    auto requests = server.backend.requests();
+    ASSERT_EQ(requests.size(), host::EmbeddedBackend::kMaxLoggedRequests);
+    EXPECT_EQ(requests[0].path, "/long");
+    EXPECT_TRUE(requests[0].body == body.substr(0, host::EmbeddedBackend::kMaxLoggedBodyBytes));
+    EXPECT_EQ(requests[0].bodySize, body.size());
+    EXPECT_EQ(requests.back().path, "/new");
+    EXPECT_EQ(requests.back().bodySize, 0u);
+}
+
+TEST(EmbeddedBackend, AFolderInFrontHidesFilesOfTheSamePathAndWinsTies) {
+    testutil::TempDir dir;
+    std::filesystem::create_directories(dir.path() / "base" / "sub");
+    std::filesystem::create_directories(dir.path() / "over" / "sub");
+    auto answer = [](const std::string& path, const std::string& text) {
+        return R"({"path": ")" + path + R"(", "body": ")" + text + R"("})";
+    };
+    dir.write("base/sub/a.json", answer("/x", "base a") + "\n");
+    dir.write("base/b.json", "[" + answer("/y", "base b") + "," + answer("/z", "base b") + "]");
+    dir.write("over/sub/a.json", answer("/x", "over a"));
+    dir.write("over/c.json", answer("/y", "over c"));
+    dir.write("over/b.json/ignored", "a folder named like a file hides nothing");
+
+    host::EmbeddedBackend backend;
+    std::vector<std::string> warnings;
+    EXPECT_EQ(backend.loadAnswers({dir.path() / "over", dir.path() / "base"}, warnings), 4u);
+    EXPECT_EQ(warnings, std::vector<std::string>{});
+    ASSERT_TRUE(backend.start());
+    host::TestHost host;
+    std::map<std::string, std::string> got;
+    for (const char* path : {"x", "y", "z"}) {
+        testutil::Calls answers;
+        host.http()->sendRequestNew(backend.baseUrl() + path, Value(), answers.fn);
+        ASSERT_TRUE(host.frameUntil([&] { return !answers.calls.empty(); }));
+        got[path] = answers.last()->get("payload").isString() ? answers.last()->get("payload").asString() : "?";
+    }
+    EXPECT_EQ(got, (std::map<std::string, std::string>{{"x", "over a"}, {"y", "over c"}, {"z", "base b"}}));
 }
