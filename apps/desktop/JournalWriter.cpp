@@ -52,8 +52,9 @@ nlohmann::json toJson(const runtime::Value& v, std::vector<const void*>& path) {
 
 }  // namespace
 
-void JournalWriter::flush(host::Journal& journal, unsigned long frame) {
-    for (const auto& call : journal.calls()) {
+bool JournalWriter::flush(host::Journal& journal, unsigned long frame) {
+    // A file that failed once stays failed: spare the work of writing into it.
+    for (const auto& call : out_.good() ? journal.calls() : std::vector<host::HostCall>{}) {
         std::vector<const void*> path;
         nlohmann::json args = nlohmann::json::array();
         for (const auto& a : call.args) args.push_back(toJson(a, path));
@@ -63,6 +64,7 @@ void JournalWriter::flush(host::Journal& journal, unsigned long frame) {
     }
     out_.flush();
     journal.clear();
+    return out_.good();
 }
 
 }  // namespace orvo::desktop

@@ -15,7 +15,9 @@ public:
     explicit JournalWriter(const std::string& file) : out_(file, std::ios::binary | std::ios::trunc) {}
     bool good() const { return out_.good(); }
 
-    void flush(host::Journal& journal, unsigned long frame);
+    // Writes and empties the journal; false once the file could not be written (a full disk, say). The journal
+    // is emptied either way, so a failed file does not make the run keep every call.
+    bool flush(host::Journal& journal, unsigned long frame);
 
 private:
     std::ofstream out_;

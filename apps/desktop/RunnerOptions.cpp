@@ -1,7 +1,9 @@
 #include "RunnerOptions.h"
 
 #include <cmath>
+#include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 
 #include "host/core/Json.h"
@@ -20,21 +22,46 @@ const char* const kUsage =
     "                     \"kill\" | \"coupon\"} the running entry's triggers\n"
     "  --frames N         frames to run (default 120)\n"
     "  --dt SECONDS       frame time (default 1/60)\n"
-    "  --realtime         pace the frames at wall-clock time\n"
+    "  --realtime         pace the frames at wall-clock time; the triggers kill and coupon are read from standard\n"
+    "                     input, one word a line\n"
     "  --journal FILE     write every host call as one JSON line\n"
     "  --settings FILE, --set KEY=VALUE, --data-dir DIR, --server KEY=URL   host settings (SETTINGS.md)\n"
     "  --demo             start the small demo package instead of the lobby\n"
+    "  --answers DIR      canned answers of the embedded back-end in front of the built-in ones\n"
+    "  --assets DIR       the lobby's assets path (its view configuration) instead of its configuration folder\n"
+    "  --log-frames       prefix each log line with the frame number\n"
+    "  (each option that takes one value may be given once)\n"
     "Without --bootstrap, --launch or --demo the lobby's desktop entry starts on the embedded back-end (the answers\n"
     "in host/desktop/answers) unless --server names real back-ends.\n";
 
 namespace {
 
-bool takesValue(const std::string& name) {
-    return name == "--bootstrap" || name == "--launch" || name == "--path" || name == "--events" ||
-           name == "--frames" || name == "--dt" || name == "--journal";
+bool* flag(RunnerOptions& o, const std::string& name) {
+    if (name == "--realtime") return &o.realtime;
+    if (name == "--demo") return &o.demo;
+    if (name == "--log-frames") return &o.logFrames;
+    if (name == "--help" || name == "-h") return &o.help;
+    return nullptr;
+}
+
+bool repeatable(const std::string& name) { return name == "--launch" || name == "--path"; }
+
+// The texts of the options that take one value; --frames and --dt are read as numbers.
+std::optional<std::string>* singleText(RunnerOptions& o, const std::string& name) {
+    if (name == "--bootstrap") return &o.bootstrapFile;
+    if (name == "--events") return &o.eventsFile;
+    if (name == "--journal") return &o.journalFile;
+    if (name == "--answers") return &o.answersDir;
+    if (name == "--assets") return &o.assetsDir;
+    return nullptr;
 }
 
 std::optional<std::string> readFile(const std::string& file, std::string& error) {
+    std::error_code ec;
+    if (std::filesystem::is_directory(file, ec)) {
+        error = "cannot read " + file + ": it is a folder";
+        return std::nullopt;
+    }
     std::ifstream in(file, std::ios::binary);
     if (!in) {
         error = "cannot read " + file;
@@ -59,7 +86,7 @@ std::optional<runtime::Value> readJson(const std::string& file, std::string& err
 ParsedOptions parseRunnerOptions(const std::vector<std::string>& args) {
     ParsedOptions out;
     RunnerOptions& o = out.options;
-    bool bootstrapGiven = false;
+    std::set<std::string> given;
     for (size_t i = 0; i < args.size(); ++i) {
         std::string name = args[i];
         std::optional<std::string> value;
@@ -67,15 +94,16 @@ ParsedOptions parseRunnerOptions(const std::vector<std::string>& args) {
             value = name.substr(eq + 1);
             name = name.substr(0, eq);
         }
-        if (name == "--realtime" || name == "--help" || name == "-h" || name == "--demo") {
+        if (bool* on = flag(o, name)) {
             if (value) {
                 out.error = name + " takes no value";
                 return out;
             }
-            (name == "--realtime" ? o.realtime : name == "--demo" ? o.demo : o.help) = true;
+            *on = true;
             continue;
         }
-        if (!takesValue(name)) {
+        bool single = singleText(o, name) || name == "--frames" || name == "--dt";
+        if (!single && !repeatable(name)) {
             out.error = "unknown option " + args[i];
             return out;
         }
@@ -86,21 +114,17 @@ ParsedOptions parseRunnerOptions(const std::vector<std::string>& args) {
             }
             value = args[++i];
         }
-        if (name == "--bootstrap") {
-            if (bootstrapGiven) {
-                out.error = "--bootstrap may be given once";
-                return out;
-            }
-            bootstrapGiven = true;
-            o.bootstrapFile = *value;
+        // The last of two values silently winning would hide a slip in a test's command line.
+        if (single && !given.insert(name).second) {
+            out.error = name + " may be given once";
+            return out;
+        }
+        if (auto* text = singleText(o, name)) {
+            *text = *value;
         } else if (name == "--launch") {
             o.launchFiles.push_back(*value);
         } else if (name == "--path") {
             o.paths.push_back(*value);
-        } else if (name == "--events") {
-            o.eventsFile = *value;
-        } else if (name == "--journal") {
-            o.journalFile = *value;
         } else if (name == "--frames") {
             auto n = runtime::toNumber(runtime::Value(*value));
             if (!n || *n < 0 || *n != std::floor(*n) || *n > 1e9) {
@@ -117,6 +141,8 @@ ParsedOptions parseRunnerOptions(const std::vector<std::string>& args) {
             o.dt = *n;
         }
     }
+    if (o.assetsDir && (o.bootstrapFile || !o.launchFiles.empty() || o.demo))
+        out.error = "--assets is for the lobby's main job, not with --bootstrap, --launch or --demo";
     return out;
 }
 
@@ -155,8 +181,10 @@ std::optional<std::vector<ScheduledEvent>> readEvents(const std::string& file, s
         }
         runtime::Value payload = record ? record->get("payload") : runtime::Value();
         std::string where = file + ": event " + std::to_string(i);
-        if (!frame.isNumber() || frame.asNumber() != std::floor(frame.asNumber())) {
-            error = where + " needs a whole \"frame\" number";
+        // Checked before any cast: a double beyond long's range does not convert.
+        if (!frame.isNumber() || frame.asNumber() != std::floor(frame.asNumber()) || frame.asNumber() < 1 ||
+            frame.asNumber() > kMaxEventFrame) {
+            error = where + " needs a whole \"frame\" number from 1 to 2^53";
             return std::nullopt;
         }
         if (!eventId.isString() || eventId.asString().empty()) {
@@ -174,6 +202,29 @@ std::optional<std::vector<ScheduledEvent>> readEvents(const std::string& file, s
         return std::nullopt;
     }
     return events;
+}
+
+std::optional<std::string> readRunnerInputs(const RunnerOptions& options, RunnerInputs& in) {
+    std::string error;
+    if (options.bootstrapFile) {
+        in.bootstrap = readJsonObject(*options.bootstrapFile, error);
+        if (!in.bootstrap) return error;
+    }
+    for (const auto& file : options.launchFiles) {
+        auto params = readJsonObject(file, error);
+        if (!params) return error;
+        in.launches.push_back(params);
+    }
+    if (options.eventsFile) {
+        auto events = readEvents(*options.eventsFile, error);
+        if (!events) return error;
+        in.events = std::move(*events);
+    }
+    for (const auto* dir : {&options.answersDir, &options.assetsDir}) {
+        std::error_code ec;
+        if (*dir && !std::filesystem::is_directory(**dir, ec)) return "cannot read " + **dir + ": it is no folder";
+    }
+    return std::nullopt;
 }
 
 }  // namespace orvo::desktop

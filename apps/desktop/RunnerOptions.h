@@ -15,11 +15,14 @@ struct RunnerOptions {
     std::vector<std::string> paths;            // --path DIR: in front of the packages' search path
     std::optional<std::string> eventsFile;     // --events FILE: [{"frame", "eventId", "payload"}]
     std::optional<std::string> journalFile;    // --journal FILE: one JSON line per host call
+    std::optional<std::string> answersDir;     // --answers DIR: canned answers over the built-in ones
+    std::optional<std::string> assetsDir;      // --assets DIR: the main job's assets path
     long frames = 120;                         // --frames N
     double dt = 1.0 / 60;                      // --dt SECONDS
     bool realtime = false;                     // --realtime
     bool help = false;                         // --help
     bool demo = false;                         // --demo
+    bool logFrames = false;                    // --log-frames
 };
 
 // The options, or the message that says what is wrong with them.
@@ -41,8 +44,21 @@ struct ScheduledEvent {
     Kind kind = Kind::Host;
 };
 
+// Row frames must be whole numbers that a double holds exactly.
+inline constexpr double kMaxEventFrame = 9007199254740992.0;  // 2^53
+
 // The JSON object in a file as a table; on failure nothing, and `error` says why.
 runtime::TableRef readJsonObject(const std::string& file, std::string& error);
+// The rows of an events file, in file order.
 std::optional<std::vector<ScheduledEvent>> readEvents(const std::string& file, std::string& error);
+
+// What the options' files hold, read before anything starts so that a bad one stops the run at once.
+struct RunnerInputs {
+    runtime::TableRef bootstrap;
+    std::vector<runtime::TableRef> launches;
+    std::vector<ScheduledEvent> events;
+};
+// Reads the files and checks the folders the options name; the message when one cannot be used.
+std::optional<std::string> readRunnerInputs(const RunnerOptions& options, RunnerInputs& inputs);
 
 }  // namespace orvo::desktop

@@ -1,12 +1,18 @@
+#include <unistd.h>
+
+#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <exception>
+#include <filesystem>
 #include <memory>
 #include <thread>
 
+#include "EventSchedule.h"
 #include "JournalWriter.h"
 #include "RunnerOptions.h"
+#include "RunnerText.h"
 #include "demo/registerDemo.h"
 #include "features/orvo/orvo/DesktopStage.h"
 #include "host/desktop/DesktopComponentManager.h"
@@ -19,6 +25,7 @@
 #include "host/modules/Events.h"
 #include "registerApp.h"
 #include "runtime/ModuleCatalog.h"
+#include "runtime/NumberText.h"
 
 namespace {
 
@@ -45,11 +52,15 @@ runtime::TableRef demoInitTable() {
 }
 
 // The lobby's desktop entry: the init parameters the runner gives `Stage.autorun`.
-runtime::TableRef lobbyInitParams(const host::DesktopSettings& settings) {
+runtime::TableRef lobbyInitParams(const host::DesktopSettings& settings, const std::optional<std::string>& assets) {
+    // The packages' paths are prefixes that file names are appended to: a folder ends in "/".
+    std::string assetsPath = assets ? std::filesystem::absolute(*assets).lexically_normal().string()
+                                    : kSourceRoot + "features/orvo/orvo/config/";
+    if (assetsPath.back() != '/') assetsPath += '/';
     return runtime::Table::record({{"screen_width", settings.screenWidth},
                                    {"screen_height", settings.screenHeight},
                                    {"stagePath", kSourceRoot},
-                                   {"assetsPath", kSourceRoot + "features/orvo/orvo/config/"}});
+                                   {"assetsPath", assetsPath}});
 }
 
 // Values a user would otherwise have to set to see the lobby's two requests go out; the command line wins.
@@ -88,35 +99,35 @@ void fireTrigger(host::Host& host, runtime::ScriptState* state, const std::strin
     });
 }
 
+// A line typed on standard input with --realtime: one trigger word.
+void typedTrigger(host::Host& host, runtime::ScriptState* state, std::string_view line) {
+    std::string word(runtime::trimSpace(line));
+    if (word.empty()) return;
+    if (word == "kill" || word == "coupon") {
+        fireTrigger(host, state, word);
+        return;
+    }
+    host.write("[WARN] orvo-desktop: standard input names no trigger \"" + word + "\"; the triggers are kill and coupon");
+}
+
+void carryOut(const ScheduledEvent& e, host::Host& host, runtime::ScriptState* lobbyState, host::Events& events,
+              host::DesktopGamingNetwork* gaming) {
+    switch (e.kind) {
+        case ScheduledEvent::Kind::Host:
+            events.dispatch(e.eventId, e.payload);
+            break;
+        case ScheduledEvent::Kind::GamingNetwork:
+            if (gaming) gaming->deliverEvent(e.eventId, e.payload);
+            break;
+        case ScheduledEvent::Kind::Trigger:
+            fireTrigger(host, lobbyState, e.eventId);
+            break;
+    }
+}
+
 int fail(const std::string& message) {
     std::fprintf(stderr, "orvo-desktop: %s\n", message.c_str());
     return 2;
-}
-
-struct Inputs {
-    runtime::TableRef bootstrap;
-    std::vector<runtime::TableRef> launches;
-    std::vector<ScheduledEvent> events;
-};
-
-// Reads every file the options name before anything starts, so a bad one stops the run at once.
-std::optional<std::string> readInputs(const RunnerOptions& options, Inputs& in) {
-    std::string error;
-    if (options.bootstrapFile) {
-        in.bootstrap = orvo::desktop::readJsonObject(*options.bootstrapFile, error);
-        if (!in.bootstrap) return error;
-    }
-    for (const auto& file : options.launchFiles) {
-        auto params = orvo::desktop::readJsonObject(file, error);
-        if (!params) return error;
-        in.launches.push_back(params);
-    }
-    if (options.eventsFile) {
-        auto events = orvo::desktop::readEvents(*options.eventsFile, error);
-        if (!events) return error;
-        in.events = std::move(*events);
-    }
-    return std::nullopt;
 }
 
 std::string launchKey(const runtime::TableRef& params, size_t index) {
@@ -136,25 +147,42 @@ int run(int argc, char** argv) {
         std::fputs(orvo::desktop::kUsage, stdout);
         return 0;
     }
-    Inputs inputs;
-    if (auto error = readInputs(options, inputs)) return fail(*error);
+    orvo::desktop::RunnerInputs inputs;
+    if (auto error = orvo::desktop::readRunnerInputs(options, inputs)) return fail(*error);
     std::unique_ptr<orvo::desktop::JournalWriter> journal;
     if (options.journalFile) {
         journal = std::make_unique<orvo::desktop::JournalWriter>(*options.journalFile);
         if (!journal->good()) return fail("cannot write " + *options.journalFile);
     }
 
+    // The frame that log lines belong to: 0 before the first frame. The back-end logs from its own threads.
+    std::atomic<unsigned long> logFrame{0};
+    auto logText = [&](std::string_view entry) {
+        return options.logFrames ? orvo::desktop::withFramePrefix(entry, logFrame) : std::string(entry);
+    };
+
     bool lobby = !inputs.bootstrap && inputs.launches.empty() && !options.demo;
     if (lobby) lobbyDefaults(load.settings);
     // Declared before the host, so the server outlives every request the host makes.
     host::EmbeddedBackend backend;
-    backend.setLog([](const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); });
+    backend.setLog([&](const std::string& line) { std::fprintf(stderr, "%s\n", logText(line).c_str()); });
     std::vector<std::string> backendWarnings;
-    backend.loadAnswers(std::string(ORVO_SOURCE_DIR) + "/host/desktop/answers", backendWarnings);
+    std::vector<std::filesystem::path> answerFolders;
+    if (options.answersDir) answerFolders.emplace_back(*options.answersDir);
+    answerFolders.emplace_back(std::string(ORVO_SOURCE_DIR) + "/host/desktop/answers");
+    backend.loadAnswers(answerFolders, backendWarnings);
     std::string backendError;
     if (!backend.start(&backendError)) backendWarnings.push_back("[WARN] embedded back-end: " + backendError);
 
     host::DesktopHost host(load.settings);
+    if (options.logFrames) {
+        host.setOutput([&](std::string_view entry) {
+            std::string text = logText(entry);
+            std::fwrite(text.data(), 1, text.size(), stdout);
+            std::fputc('\n', stdout);
+            std::fflush(stdout);
+        });
+    }
     if (backend.running()) backend.pointBaseUrls(host.settings());
     for (const auto& warning : backendWarnings) host.write(warning);
     for (const auto& warning : load.warnings) host.write(warning);
@@ -186,7 +214,7 @@ int run(int argc, char** argv) {
         if (lobbyState) {
             host.call(lobbyState, [&] {
                 lobbyState->require("desktopStage");
-                orvo::desktopStage::autorun(lobbyInitParams(host.settings()));
+                orvo::desktopStage::autorun(lobbyInitParams(host.settings(), options.assetsDir));
             });
         }
     }
@@ -196,26 +224,25 @@ int run(int argc, char** argv) {
         smartAsset->setInitParams(key, inputs.launches[i]);
         smartAsset->launch(key);
     }
-    if (journal) journal->flush(host.journal(), host.frameCount());
+    bool journalFailed = false;
+    auto flushJournal = [&] {
+        if (!journal || journal->flush(host.journal(), host.frameCount()) || journalFailed) return;
+        journalFailed = true;
+        std::fprintf(stderr, "orvo-desktop: cannot write %s\n", options.journalFile->c_str());
+    };
+    flushJournal();
 
+    orvo::desktop::EventSchedule schedule(std::move(inputs.events));
+    std::optional<orvo::desktop::LineReader> typed;
+    if (options.realtime) typed.emplace(STDIN_FILENO);
     auto start = std::chrono::steady_clock::now();
     for (long frame = 1; frame <= options.frames && !stopRequested; ++frame) {
-        for (const auto& e : inputs.events) {
-            if (e.frame != frame && !(frame == 1 && e.frame < 1)) continue;
-            switch (e.kind) {
-                case ScheduledEvent::Kind::Host:
-                    events->dispatch(e.eventId, e.payload);
-                    break;
-                case ScheduledEvent::Kind::GamingNetwork:
-                    if (gaming) gaming->deliverEvent(e.eventId, e.payload);
-                    break;
-                case ScheduledEvent::Kind::Trigger:
-                    fireTrigger(host, lobbyState, e.eventId);
-                    break;
-            }
-        }
+        logFrame = static_cast<unsigned long>(frame);
+        for (const auto& e : schedule.take(frame)) carryOut(e, host, lobbyState, *events, gaming.get());
+        if (typed && !typed->ended())
+            for (const auto& line : typed->poll()) typedTrigger(host, lobbyState, line);
         host.frame(options.dt);
-        if (journal) journal->flush(host.journal(), host.frameCount());
+        flushJournal();
         // Unpaced frames take microseconds; give the transfers under way a moment, so that answers from a server
         // arrive within the run as they would on a device's frame time.
         if (!options.realtime) {
@@ -229,8 +256,8 @@ int run(int argc, char** argv) {
 
     if (lobbyState && host.alive(lobbyState)) host.call(lobbyState, [] { orvo::desktopStage::stop(); });
     components->unloadAll();
-    if (journal) journal->flush(host.journal(), host.frameCount());
-    return 0;
+    flushJournal();
+    return journalFailed ? 1 : 0;
 }
 
 }  // namespace

@@ -24,11 +24,11 @@ std::string quoted(const std::string& arg) {
 
 // The runner as a user starts it; nothing it keeps goes to the user's folders.
 struct Desktop : ::testing::Test {
-    Outcome run(const std::vector<std::string>& args) const {
+    Outcome run(const std::vector<std::string>& args, const std::string& input = "/dev/null") const {
         std::string command = quoted(ORVO_DESKTOP_BIN) + " --set persistent=false";
         for (const auto& a : args) command += " " + quoted(a);
         auto out = dir.path() / "stdout", err = dir.path() / "stderr";
-        command += " >" + quoted(out.string()) + " 2>" + quoted(err.string()) + " </dev/null";
+        command += " >" + quoted(out.string()) + " 2>" + quoted(err.string()) + " <" + quoted(input);
         int status = std::system(command.c_str());
         return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, testutil::TempDir::read(out),
                 testutil::TempDir::read(err)};
@@ -105,24 +105,116 @@ TEST_F(Desktop, BadOptionsAndFilesStopTheRunWithCodeTwo) {
     dir.write("list.json", "[1, 2]");
     dir.write("broken.json", "{");
     dir.write("badEvents.json", R"([{"frame": 1}])");
+    std::filesystem::create_directories(dir.path() / "folder");
+    const std::string frames[] = {"1e300", "9223372036854775808", "-1", "0", "1.5", "\"2\"", "null"};
+    for (size_t i = 0; i < std::size(frames); ++i)
+        dir.write("frame" + std::to_string(i) + ".json",
+                  R"([{"frame": 1, "eventId": "A"}, {"frame": )" + frames[i] + R"(, "eventId": "B"}])");
     struct Case {
         std::vector<std::string> args;
         std::string message;
     };
-    const Case cases[] = {
+    std::vector<Case> cases = {
         {{"--no-such-option"}, "unknown option --no-such-option"},
         {{"--frames", "many"}, "--frames needs a whole number of frames, not many"},
         {{"--dt", "0"}, "--dt needs a positive number of seconds, not 0"},
         {{"--launch"}, "--launch needs a value"},
+        {{"--log-frames=yes"}, "--log-frames takes no value"},
         {{"--launch", path("missing.json")}, "cannot read " + path("missing.json")},
         {{"--launch", path("list.json")}, path("list.json") + " holds no JSON object"},
         {{"--bootstrap", path("broken.json")}, path("broken.json") + " is not JSON"},
         {{"--events", path("badEvents.json")}, "event 1 needs an \"eventId\", \"gamingNetwork\" or \"trigger\" text"},
+        {{"--events", path("folder")}, "cannot read " + path("folder") + ": it is a folder"},
+        {{"--answers", path("missing")}, "cannot read " + path("missing") + ": it is no folder"},
+        {{"--assets", path("list.json")}, "cannot read " + path("list.json") + ": it is no folder"},
+        {{"--demo", "--assets", path("folder")}, "--assets is for the lobby's main job"},
+        // An option that takes one value, given twice in either form.
+        {{"--frames", "2", "--frames=3"}, "--frames may be given once"},
+        {{"--dt=0.1", "--dt", "0.1"}, "--dt may be given once"},
+        {{"--events", path("a"), "--events", path("b")}, "--events may be given once"},
+        {{"--journal", path("a"), "--journal", path("a")}, "--journal may be given once"},
+        {{"--bootstrap", path("a"), "--bootstrap", path("b")}, "--bootstrap may be given once"},
+        {{"--answers", path("a"), "--answers", path("b")}, "--answers may be given once"},
+        {{"--assets", path("a"), "--assets", path("b")}, "--assets may be given once"},
     };
+    // Row frames that are not a whole frame number a double holds exactly: refused, not cast.
+    for (size_t i = 0; i < std::size(frames); ++i)
+        cases.push_back({{"--events", path("frame" + std::to_string(i) + ".json")},
+                         "event 2 needs a whole \"frame\" number from 1 to 2^53"});
     for (const auto& c : cases) {
         auto r = run(c.args);
         EXPECT_EQ(r.code, 2) << c.message;
         EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
         EXPECT_EQ(r.out, "") << c.message;
     }
+}
+
+TEST_F(Desktop, EventsRowsRunInFrameOrderAndInFileOrderWithinAFrame) {
+    dir.write("events.json", R"([{"frame": 3, "eventId": "B"}, {"frame": 2, "eventId": "A"},
+        {"frame": 3, "eventId": "C"}, {"frame": 9007199254740992, "eventId": "NEVER"}])");
+    auto r = run({"--demo", "--frames", "4", "--events", path("events.json"), "--journal", path("journal.jsonl")});
+    ASSERT_EQ(r.code, 0) << r.err;
+    std::vector<std::pair<std::string, int>> dispatched;
+    for (const auto& line : journal("journal.jsonl"))
+        if (line["module"] == "Events" && line["call"] == "dispatch" && line["args"][0].is_string())
+            dispatched.emplace_back(line["args"][0], line["frame"]);
+    std::erase_if(dispatched, [](const auto& d) { return d.first.size() != 1; });
+    EXPECT_EQ(dispatched, (std::vector<std::pair<std::string, int>>{{"A", 2}, {"B", 3}, {"C", 3}}));
+}
+
+TEST_F(Desktop, AJournalThatCannotBeWrittenIsSaidOnceAndFailsTheRunAtItsEnd) {
+    auto r = run({"--demo", "--frames", "61", "--journal", "/dev/full"});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(r.err, "orvo-desktop: cannot write /dev/full\n");
+    EXPECT_NE(r.out.find("DemoContext.destroy\n"), std::string::npos) << r.out;
+}
+
+TEST_F(Desktop, WithRealtimeTheTriggersAreReadFromStandardInput) {
+    auto paced = [&](const std::string& input) {
+        auto r = run({"--realtime", "--dt", "0.005", "--frames", "20"}, dir.write("input.txt", input).string());
+        EXPECT_EQ(r.code, 0) << r.err;
+        return r.out;
+    };
+    // A kill in the same frame would drop the coupon's event with the context: one run each.
+    std::string coupon = paced("coupon\n\n  bogus \n");
+    EXPECT_NE(coupon.find("ScriptUtils: appResetAndLogin asked for"), std::string::npos) << coupon;
+    EXPECT_NE(coupon.find("[WARN] orvo-desktop: standard input names no trigger \"bogus\"; the triggers are kill "
+                          "and coupon\n"),
+              std::string::npos)
+        << coupon;
+    EXPECT_EQ(coupon.find("no trigger \"\""), std::string::npos) << "a blank line is no word";
+    // The kill ends the lobby's listener before the run's end would.
+    std::string kill = paced("kill");
+    EXPECT_LT(kill.find("GameServerListener:destroy\n"), kill.find("Stage.stop\n")) << kill;
+
+    // Unpaced runs leave standard input alone.
+    auto unpaced = run({"--frames", "20"}, dir.write("input.txt", "coupon\nbogus\nkill\n").string());
+    ASSERT_EQ(unpaced.code, 0) << unpaced.err;
+    for (const char* line : {"bogus", "appResetAndLogin"})
+        EXPECT_EQ(unpaced.out.find(line), std::string::npos) << line << "\n" << unpaced.out;
+    EXPECT_GT(unpaced.out.find("GameServerListener:destroy\n"), unpaced.out.find("Stage.stop\n")) << unpaced.out;
+}
+
+TEST_F(Desktop, AnAnswersFolderHidesTheBuiltInFileAndLogFramesPrefixesEveryLine) {
+    std::filesystem::create_directories(dir.path() / "answers");
+    dir.write("answers/lobby.json", "[]");
+    auto r = run({"--answers", path("answers"), "--log-frames", "--frames", "30"});
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_NE(r.err.find("] [WARN] backend: no canned answer for "), std::string::npos) << r.err;
+    for (const auto& out : {r.out, r.err}) {
+        std::istringstream lines(out);
+        for (std::string line; std::getline(lines, line);)
+            EXPECT_EQ(line.rfind("[frame ", 0), 0u) << line;
+    }
+    EXPECT_NE(r.out.find("[frame 0] OrvoContext.init\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("[frame 30] Stage.stop\n"), std::string::npos) << r.out;
+}
+
+TEST_F(Desktop, TheAssetsFolderGivesTheLobbyItsViewConfiguration) {
+    std::filesystem::create_directories(dir.path() / "assets");
+    dir.write("assets/viewConfig.lua", R"(entry{ { name = "probe", class = "View" } })");
+    auto r = run({"--assets", path("assets"), "--frames", "2"});
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_NE(r.out.find("assetsPath:string:" + path("assets") + "/\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("Factory:init views\t1\n"), std::string::npos) << r.out;
 }

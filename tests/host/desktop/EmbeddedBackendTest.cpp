@@ -146,7 +146,7 @@ TEST(EmbeddedBackend, AFolderInFrontHidesFilesOfTheSamePathAndWinsTies) {
     dir.write("base/b.json", "[" + answer("/y", "base b") + "," + answer("/z", "base b") + "]");
     dir.write("over/sub/a.json", answer("/x", "over a"));
     dir.write("over/c.json", answer("/y", "over c"));
-    dir.write("over/b.json/ignored", "a folder named like a file hides nothing");
+    std::filesystem::create_directories(dir.path() / "over" / "b.json");  // a folder hides no file
 
     host::EmbeddedBackend backend;
     std::vector<std::string> warnings;
