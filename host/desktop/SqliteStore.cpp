@@ -56,6 +56,22 @@ private:
 
 bool isDamage(int rc) { return rc == SQLITE_NOTADB || rc == SQLITE_CORRUPT || rc == SQLITE_SCHEMA; }
 
+// Another connection holds the lock (extended codes included); worth another try.
+bool isBusy(int rc) { return (rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED; }
+
+int exec(sqlite3* db, const char* sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr); }
+
+// Tries again while another connection holds the lock. The busy time-out waits inside each try; the pause
+// covers the refusals SQLite gives at once rather than wait (while another connection changes the journal
+// mode or recovers it, say).
+int retried(const std::function<int()>& attempt) {
+    for (int n = 1;; ++n) {
+        int rc = attempt();
+        if (!isBusy(rc) || n >= SqliteStore::kWriteAttempts) return rc;
+        sqlite3_sleep(SqliteStore::kRetryPauseMs);
+    }
+}
+
 std::string inQuotes(std::string_view s) { return "\"" + std::string(s) + "\""; }
 
 }  // namespace
@@ -69,7 +85,8 @@ void SqliteStore::warn(const std::string& text) const {
 }
 
 void SqliteStore::close() {
-    if (db_) sqlite3_close(db_);
+    // The statements have ended by now; the _v2 form frees the handle even if one had not.
+    if (db_) sqlite3_close_v2(db_);
     db_ = nullptr;
 }
 
@@ -112,42 +129,78 @@ bool SqliteStore::open() {
 }
 
 bool SqliteStore::openFile(std::string& error, bool& damaged) {
-    damaged = false;
+    std::string problem;
     int rc = sqlite3_open_v2(file_->c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
-    auto fail = [&](int code) {
-        error = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(code);
-        damaged = isDamage(code);
-        close();
-        return false;
-    };
-    if (rc != SQLITE_OK) return fail(rc);
-    sqlite3_busy_timeout(db_, 2000);
+    if (rc == SQLITE_OK) rc = retried([&] { return prepare(problem); });
+    damaged = isDamage(rc);
+    if (rc == SQLITE_OK) return true;
+    error = !problem.empty() ? problem : db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);
+    close();
+    return false;
+}
+
+int SqliteStore::prepare(std::string& problem) {
+    problem.clear();
+    sqlite3_busy_timeout(db_, kBusyTimeoutMs);
+    // Each statement ends inside its own block, before the caller may close the connection.
     {
         Statement check(db_, "PRAGMA quick_check");
-        if (!check.ok()) return fail(sqlite3_errcode(db_));
-        rc = sqlite3_step(check.get());
-        if (rc != SQLITE_ROW) return fail(rc == SQLITE_DONE ? SQLITE_CORRUPT : sqlite3_errcode(db_));
+        if (!check.ok()) return sqlite3_errcode(db_);
+        int rc = sqlite3_step(check.get());
+        if (rc == SQLITE_DONE) return SQLITE_CORRUPT;
+        if (rc != SQLITE_ROW) {
+            problem = sqlite3_errmsg(db_);
+            return rc;
+        }
         std::string verdict = check.bytes(0);
         if (verdict != "ok") {
-            close();
-            error = verdict;
-            damaged = true;
-            return false;
+            problem = verdict;
+            return SQLITE_CORRUPT;
         }
     }
-    rc = sqlite3_exec(db_, kSchema, nullptr, nullptr, nullptr);
-    if (rc != SQLITE_OK) return fail(rc);
+    // A file system without shared memory keeps the old mode; the locked writes below still hold.
+    int rc = exec(db_, "PRAGMA journal_mode=WAL");
+    if (rc != SQLITE_OK) return rc;
+    rc = writeTransaction([&] { return exec(db_, kSchema); }, problem);
+    if (rc != SQLITE_OK) return rc;
     // Tables of the same name from something else are no store of ours.
     for (auto section : {Section::AppConfig, Section::LocalCache}) {
         Statement probe(db_, std::string("SELECT key, kind, value FROM ") + tableOf(section) + " LIMIT 0");
         if (!probe.ok()) {
-            error = sqlite3_errmsg(db_);
-            close();
-            damaged = true;
-            return false;
+            problem = sqlite3_errmsg(db_);
+            return SQLITE_SCHEMA;
         }
     }
-    return true;
+    return SQLITE_OK;
+}
+
+int SqliteStore::writeTransaction(const std::function<int()>& body, std::string& error) {
+    return retried([&] {
+        // Immediate: the lock is taken (or waited for) up front, so the write cannot be refused half-way.
+        int rc = exec(db_, "BEGIN IMMEDIATE");
+        if (rc == SQLITE_OK) {
+            rc = body();
+            if (rc == SQLITE_OK) rc = exec(db_, "COMMIT");
+            if (rc == SQLITE_OK) return rc;
+            error = sqlite3_errmsg(db_);
+            exec(db_, "ROLLBACK");
+        } else {
+            error = sqlite3_errmsg(db_);
+        }
+        return rc;
+    });
+}
+
+bool SqliteStore::written(int rc, const std::string& failure, const std::string& error) {
+    if (rc == SQLITE_OK) {
+        writeFailing_ = false;
+        return true;
+    }
+    if (!writeFailing_)
+        warn("[WARN] host store: " + failure + ": " + error +
+             " (failed writes are not logged again until one succeeds)");
+    writeFailing_ = true;
+    return false;
 }
 
 std::optional<fs::path> SqliteStore::moveAside() {
@@ -202,39 +255,47 @@ bool SqliteStore::put(Section section, const std::string& key, const runtime::Va
         return false;
     }
     if (!open()) return false;
-    Statement insert(
-        db_, std::string("INSERT OR REPLACE INTO ") + tableOf(section) + " (key, kind, value) VALUES (?1, ?2, ?3)");
-    if (insert.ok()) {
-        insert.bindBytes(1, key);
-        if (value.isBool()) {
-            insert.bindText(2, kBoolean);
-            sqlite3_bind_int(insert.get(), 3, value.asBool() ? 1 : 0);
-        } else if (value.isNumber()) {
-            insert.bindText(2, kNumber);
-            if (std::isnan(value.asNumber())) {
-                sqlite3_bind_null(insert.get(), 3);
+    std::string error;
+    int rc = writeTransaction(
+        [&] {
+            Statement insert(db_, std::string("INSERT OR REPLACE INTO ") + tableOf(section) +
+                                      " (key, kind, value) VALUES (?1, ?2, ?3)");
+            if (!insert.ok()) return sqlite3_errcode(db_);
+            insert.bindBytes(1, key);
+            if (value.isBool()) {
+                insert.bindText(2, kBoolean);
+                sqlite3_bind_int(insert.get(), 3, value.asBool() ? 1 : 0);
+            } else if (value.isNumber()) {
+                insert.bindText(2, kNumber);
+                if (std::isnan(value.asNumber())) {
+                    sqlite3_bind_null(insert.get(), 3);
+                } else {
+                    sqlite3_bind_double(insert.get(), 3, value.asNumber());
+                }
             } else {
-                sqlite3_bind_double(insert.get(), 3, value.asNumber());
+                insert.bindText(2, kText);
+                insert.bindBytes(3, value.asString());
             }
-        } else {
-            insert.bindText(2, kText);
-            insert.bindBytes(3, value.asString());
-        }
-        if (sqlite3_step(insert.get()) == SQLITE_DONE) return true;
-    }
-    warn("[WARN] host store: could not save " + inQuotes(key) + ": " + sqlite3_errmsg(db_));
-    return false;
+            int step = sqlite3_step(insert.get());
+            return step == SQLITE_DONE ? SQLITE_OK : step;
+        },
+        error);
+    return written(rc, "could not save " + inQuotes(key), error);
 }
 
 bool SqliteStore::erase(Section section, const std::string& key) {
     if (!open()) return false;
-    Statement del(db_, std::string("DELETE FROM ") + tableOf(section) + " WHERE key = ?1");
-    if (del.ok()) {
-        del.bindBytes(1, key);
-        if (sqlite3_step(del.get()) == SQLITE_DONE) return true;
-    }
-    warn("[WARN] host store: could not remove " + inQuotes(key) + ": " + sqlite3_errmsg(db_));
-    return false;
+    std::string error;
+    int rc = writeTransaction(
+        [&] {
+            Statement del(db_, std::string("DELETE FROM ") + tableOf(section) + " WHERE key = ?1");
+            if (!del.ok()) return sqlite3_errcode(db_);
+            del.bindBytes(1, key);
+            int step = sqlite3_step(del.get());
+            return step == SQLITE_DONE ? SQLITE_OK : step;
+        },
+        error);
+    return written(rc, "could not remove " + inQuotes(key), error);
 }
 
 }  // namespace host

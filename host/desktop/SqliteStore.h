@@ -18,7 +18,11 @@ namespace host {
 // the host's output as it is then. A missing file is created; a file that is no database of ours is moved
 // aside as "<file>.damaged" (never deleted) and a new one is started; when no file can be used, values live for
 // this run only.
-// Each write is saved at once. Keys and values are bound to prepared statements, never spliced into SQL.
+// Each write is saved at once, as a transaction of its own. Runners may share the file: it is kept in WAL mode,
+// so readers never hold up a write, and a write takes the lock before it starts (waiting out another's, then
+// trying again) rather than fail half-way. A failed write is logged once; later ones are silent until a write
+// succeeds again, so a full disk gives one line and not one per write.
+// Keys and values are bound to prepared statements, never spliced into SQL.
 class SqliteStore {
 public:
     enum class Section { AppConfig, LocalCache };
@@ -41,8 +45,16 @@ public:
     // True once the file is open and usable.
     bool usable();
 
+    // How long a write waits for another connection's lock, per attempt; the attempts and the pause between.
+    static constexpr int kBusyTimeoutMs = 1000;
+    static constexpr int kWriteAttempts = 10;
+    static constexpr int kRetryPauseMs = 50;
+
 private:
     bool open();
+    int prepare(std::string& problem);
+    int writeTransaction(const std::function<int()>& body, std::string& error);
+    bool written(int rc, const std::string& failure, const std::string& error);
     bool openFile(std::string& error, bool& damaged);
     void close();
     std::optional<std::filesystem::path> moveAside();
@@ -52,6 +64,7 @@ private:
     Log log_;
     sqlite3* db_ = nullptr;
     bool tried_ = false;
+    bool writeFailing_ = false;
 };
 
 }  // namespace host
