@@ -17,67 +17,6 @@ using runtime::Value;
 
 namespace {
 
-std::string lower(std::string s) {
-    for (char& c : s)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return s;
-}
-
-// http or https with a host; libcurl's parser decides what a URL is.
-bool usableUrl(const std::string& url) {
-    if (url.empty()) return false;
-    CURLU* u = curl_url();
-    if (!u) return false;
-    bool ok = false;
-    if (curl_url_set(u, CURLUPART_URL, url.c_str(), 0) == CURLUE_OK) {
-        char* scheme = nullptr;
-        char* host = nullptr;
-        if (curl_url_get(u, CURLUPART_SCHEME, &scheme, 0) == CURLUE_OK &&
-            curl_url_get(u, CURLUPART_HOST, &host, 0) == CURLUE_OK) {
-            std::string s = lower(scheme);
-            ok = (s == "http" || s == "https") && host && *host;
-        }
-        curl_free(scheme);
-        curl_free(host);
-    }
-    curl_url_cleanup(u);
-    return ok;
-}
-
-int hexValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
-// A ".." segment in the URL's path as written (percent-encoded too): libcurl would quietly resolve it.
-bool climbsOut(const std::string& url) {
-    size_t authority = url.find("://");
-    if (authority == std::string::npos) return false;
-    size_t start = url.find_first_of("/\\?#", authority + 3);
-    if (start == std::string::npos || url[start] == '?' || url[start] == '#') return false;
-    size_t end = url.find_first_of("?#", start);
-    std::string raw = url.substr(start, end == std::string::npos ? std::string::npos : end - start);
-    std::string path;
-    for (size_t i = 0; i < raw.size(); ++i) {
-        if (raw[i] == '%' && i + 2 < raw.size() && hexValue(raw[i + 1]) >= 0 && hexValue(raw[i + 2]) >= 0) {
-            path += static_cast<char>(hexValue(raw[i + 1]) * 16 + hexValue(raw[i + 2]));
-            i += 2;
-        } else {
-            path += raw[i];
-        }
-    }
-    size_t pos = 0;
-    while (pos <= path.size()) {
-        size_t next = path.find_first_of("/\\", pos);
-        if (next == std::string::npos) next = path.size();
-        if (path.compare(pos, next - pos, "..") == 0 && next - pos == 2) return true;
-        pos = next + 1;
-    }
-    return false;
-}
-
 // 128-bit FNV-1a of the URL text: stable everywhere, and plain hexadecimal, so it is a safe file name.
 std::string fnv128(const std::string& text) {
     using u128 = unsigned __int128;
@@ -161,7 +100,7 @@ std::optional<fs::path> DesktopDownloadManager::cacheRoot() {
 
 std::optional<std::string> DesktopDownloadManager::hashResourceURL(const std::string& url) {
     record("hashResourceURL", {url});
-    if (!usableUrl(url)) return std::nullopt;
+    if (!CurlMulti::webUrl(url)) return std::nullopt;
     return fnv128(url);
 }
 
@@ -170,8 +109,8 @@ std::optional<std::string> DesktopDownloadManager::refusal(const std::string& bu
     if (!plainName(bundleId)) return "the bundle id \"" + bundleId + "\" is no plain name";
     if (!plainName(topic)) return "the topic \"" + topic + "\" is no plain name";
     if (!plainName(version)) return "the version \"" + version + "\" is no plain name";
-    if (!usableUrl(url)) return "only http and https URLs are downloaded";
-    if (climbsOut(url)) return "the URL's path climbs out with \"..\"";
+    if (!CurlMulti::webUrl(url)) return "only http and https URLs are downloaded";
+    if (CurlMulti::climbsOut(url)) return "the URL's path climbs out with \"..\"";
     return std::nullopt;
 }
 
@@ -277,13 +216,11 @@ bool DesktopDownloadManager::start(Job& job) {
     curl_easy_setopt(easy, CURLOPT_URL, job.url.c_str());
     curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &DesktopDownloadManager::onData);
     curl_easy_setopt(easy, CURLOPT_WRITEDATA, &job);
-    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(easy, CURLOPT_MAXREDIRS, 5L);
     curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, milliseconds(settings_->downloadTimeout));
     if (job.maxBytes != std::numeric_limits<size_t>::max())
         curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(job.maxBytes));
     std::string key = job.topic + "/" + job.bundleId + "/" + job.version;
-    job.transfer = transfers_.add(easy, [this, key](int, int code, long status) { finish(key, code, status); });
+    job.transfer = transfers_.add(easy, [this, key](int, const CurlMulti::Outcome& outcome) { finish(key, outcome); });
     if (!job.transfer) {
         host_.write("[WARN] DownloadManager: the transfer of " + job.url + " could not be started");
         return false;
@@ -307,7 +244,9 @@ size_t DesktopDownloadManager::onData(char* data, size_t size, size_t count, voi
     return n;
 }
 
-void DesktopDownloadManager::finish(const std::string& key, int curlCode, long status) {
+void DesktopDownloadManager::finish(const std::string& key, const CurlMulti::Outcome& outcome) {
+    const int curlCode = outcome.curlCode;
+    const long status = outcome.status;
     auto it = jobs_.find(key);
     if (it == jobs_.end()) return;
     std::unique_ptr<Job> job = std::move(it->second);
@@ -328,9 +267,10 @@ void DesktopDownloadManager::finish(const std::string& key, int curlCode, long s
     if (!ok) {
         if (!job->temp.empty()) fs::remove(job->temp, ec);
         std::string why = job->tooLarge ? "larger than " + runtime::numberText(settings_->downloadMaxBytes) + " bytes"
-                          : job->writeFailed     ? "the file could not be written"
-                          : curlCode != CURLE_OK ? CurlMulti::codeText(curlCode)
-                                                 : "HTTP status " + std::to_string(status);
+                          : job->writeFailed         ? "the file could not be written"
+                          : !outcome.refused.empty() ? outcome.refused
+                          : curlCode != CURLE_OK     ? CurlMulti::codeText(curlCode)
+                                                     : "HTTP status " + std::to_string(status);
         host_.write("[WARN] DownloadManager: " + job->url + " failed: " + why);
     }
     // The next ones start before the callbacks, which may ask for more.

@@ -18,7 +18,8 @@ namespace host {
 // The download cache on disk, fed by libcurl in the frame's completion phase. With `persistent` on it lives in
 // "downloads" under the data directory, else in a temporary folder removed with the module. A download is
 // written to a hidden temporary file beside its place and renamed into place once complete, so a file in
-// place is always whole. Bounded by the settings downloadMaxBytes and downloadTimeout.
+// place is always whole. Bounded by the settings downloadMaxBytes and downloadTimeout. Redirects are followed
+// with every hop checked as the URL asked for (CurlMulti).
 class DesktopDownloadManager : public DownloadManager {
 public:
     static constexpr size_t kMaxRunning = 4;
@@ -74,7 +75,7 @@ private:
     void later(const Waiter& waiter, runtime::TableRef result);
     void startWaiting();
     bool start(Job& job);
-    void finish(const std::string& key, int curlCode, long status);
+    void finish(const std::string& key, const CurlMulti::Outcome& outcome);
     void dropState(const runtime::ScriptState& state);
     static size_t onData(char* data, size_t size, size_t count, void* job);
 

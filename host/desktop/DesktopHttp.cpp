@@ -21,19 +21,6 @@ std::string upper(std::string s) {
     return s;
 }
 
-bool isWebUrl(std::string_view url) {
-    auto startsWithNoCase = [&](std::string_view prefix) {
-        if (url.size() < prefix.size()) return false;
-        for (size_t i = 0; i < prefix.size(); ++i) {
-            char c = url[i];
-            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-            if (c != prefix[i]) return false;
-        }
-        return true;
-    };
-    return (startsWithNoCase("http://") && url.size() > 7) || (startsWithNoCase("https://") && url.size() > 8);
-}
-
 bool blank(std::string_view s) { return s.find_first_not_of(" \t\r\n") == std::string_view::npos; }
 
 std::string escape(const std::string& s) {
@@ -117,7 +104,7 @@ void DesktopHttp::sendRequestNew(const std::string& url, const Value& owner, con
              "the method " + runtime::toText(method) + " is not sent");
         return;
     }
-    if (!isWebUrl(url)) {
+    if (!CurlMulti::webUrl(url)) {
         fail(url, owner, callback, CURLE_UNSUPPORTED_PROTOCOL, "only http and https URLs are requested");
         return;
     }
@@ -156,7 +143,8 @@ void DesktopHttp::sendRequestNew(const std::string& url, const Value& owner, con
         curl_easy_setopt(easy, CURLOPT_COPYPOSTFIELDS, form.c_str());
     }
     // Reports come from poll(), which only the module's own frame task runs: `this` is alive then.
-    int id = transfers_.add(easy, [this](int transfer, int code, long status) { answer(transfer, code, status); });
+    int id =
+        transfers_.add(easy, [this](int transfer, const CurlMulti::Outcome& outcome) { answer(transfer, outcome); });
     if (id == 0) {
         fail(url, owner, callback, CURLE_FAILED_INIT, "the transfer could not be started");
         return;
@@ -175,7 +163,9 @@ size_t DesktopHttp::onData(char* data, size_t size, size_t count, void* userdata
     return n;
 }
 
-void DesktopHttp::answer(int id, int curlCode, long status) {
+void DesktopHttp::answer(int id, const CurlMulti::Outcome& outcome) {
+    const int curlCode = outcome.curlCode;
+    const long status = outcome.status;
     auto it = requests_.find(id);
     if (it == requests_.end()) return;
     std::unique_ptr<Request> request = std::move(it->second);
@@ -186,7 +176,8 @@ void DesktopHttp::answer(int id, int curlCode, long status) {
     response.responseCode = static_cast<double>(status);
     if (curlCode != CURLE_OK) {
         std::string why = request->tooLarge ? "the answer is larger than " + std::to_string(kMaxBodyBytes) + " bytes"
-                                            : CurlMulti::codeText(curlCode);
+                          : !outcome.refused.empty() ? outcome.refused
+                                                     : CurlMulti::codeText(curlCode);
         host_.write("[WARN] Http: " + request->url + " failed: " + why);
     } else {
         response.success = status >= 200 && status < 300;

@@ -15,7 +15,8 @@ namespace host {
 
 // Http on libcurl: transfers move on in the frame's completion phase, where their answers are delivered.
 // Base URLs are the settings' "url.KEY"; the avatar-costume base is "url.closet" and the cheque address
-// "url.cheque" (a whole URL). The time-out is the setting httpTimeout.
+// "url.cheque" (a whole URL). The time-out is the setting httpTimeout. Redirects are followed as downloads follow
+// them, every hop checked (CurlMulti).
 class DesktopHttp : public Http {
 public:
     // The sub-domain keys the system asks for; the runner points each one it has no setting for at its
@@ -56,7 +57,7 @@ private:
     };
 
     std::string base(std::string_view key, bool slash);
-    void answer(int id, int curlCode, long status);
+    void answer(int id, const CurlMulti::Outcome& outcome);
     void fail(const std::string& url, const runtime::Value& owner, const runtime::FunctionRef& callback, int curlCode,
               const std::string& why);
     void dropState(const runtime::ScriptState& state);

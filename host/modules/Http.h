@@ -30,6 +30,9 @@ struct HttpResponse {
 //   HttpResponse as a table, on the main thread during a later frame; never during the call itself.
 // - The method is "GET" or "POST" (any case); nil means GET. Params are a record of names and values (each
 //   percent-encoded; for a GET appended to the URL as a query) or a text already joined with "&", used as is.
+// - Redirects are followed, at most 5, to http and https URLs only; a hop whose path climbs out with ".." or
+//   that leaves a public host for a loopback, private or link-local address is refused. A refused redirect
+//   or a sixth fails the request. A POST redirected by 301, 302 or 303 goes on as a GET, as browsers do.
 // - Every request is answered exactly once, failures (refused URL, connection refused, time-out) included,
 //   unless the script state that sent it ends first: then it is dropped without a call.
 class Http : public HostModule {

@@ -199,3 +199,40 @@ TEST_F(Downloads, WithoutPersistenceTheCacheGoesWithTheHost) {
     }
     EXPECT_FALSE(fs::exists(*root));
 }
+
+TEST_F(Downloads, RedirectsAreFollowedAndEveryHopIsCheckedAsTheUrlAskedFor) {
+    testutil::Redirector hops({
+        {"/pic", {302, server.url("pics/avatar.png")}},
+        {"/dl/climb", {302, "/dl/../../etc/passwd"}},
+        {"/dl/climb-encoded", {302, "%2e%2e/%2e%2e/etc/passwd"}},
+        {"/dl/to-file", {302, "file:///etc/passwd"}},
+        {"/dl/loop", {302, "/dl/loop"}},
+    });
+    struct Case {
+        std::string path;
+        bool success;
+    };
+    const std::vector<Case> cases = {
+        {"/pic", true}, {"/dl/climb", false}, {"/dl/climb-encoded", false}, {"/dl/to-file", false}, {"/dl/loop", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        results.calls.clear();
+        std::string url = hops.url(c.path);
+        std::string id = downloads->hashResourceURL(url).value();
+        downloads->loadSimpleResource(id, url, "1", kTopic, Value(), results.fn);
+        ASSERT_TRUE(done());
+        EXPECT_EQ(results.last()->get("success"), Value(c.success));
+        EXPECT_EQ(downloads->existsInCache(id, "1", kTopic), c.success);
+        if (c.success) {
+            EXPECT_EQ(testutil::TempDir::read(results.last()->get("path").asString() + id), picture());
+        } else {
+            EXPECT_TRUE(std::any_of(host->printed().begin(), host->printed().end(), [&](const std::string& line) {
+                return line.starts_with("[WARN] DownloadManager: " + url + " failed: ");
+            }));
+        }
+    }
+    EXPECT_EQ(files().size(), 1u);
+    for (const auto& line : hops.requests()) EXPECT_EQ(line.find("passwd"), std::string::npos) << line;
+    EXPECT_EQ(server.backend.requests().size(), 1u);
+}

@@ -228,3 +228,58 @@ TEST_F(Http, BaseUrlsComeFromTheSettingsAndEndInASlash) {
     EXPECT_TRUE(printed("no base URL for \"nowhere\""));
     EXPECT_EQ(host.journal().callsOf("Http", "getUrlForSubDomain").size(), 3u);
 }
+
+TEST_F(Http, RedirectsAreFollowedUpToFiveHopsEachCheckedAsAFirstUrl) {
+    testutil::Redirector hops({
+        {"/user", {302, server.url("v2/user")}},
+        {"/relative", {301, "/user"}},
+        {"/see-other", {303, server.url("v2/user")}},
+        {"/keep-post", {307, server.url("v2/form")}},
+        {"/h1", {302, server.url("v2/user")}},
+        {"/h2", {302, "/h1"}},
+        {"/h3", {302, "/h2"}},
+        {"/h4", {302, "/h3"}},
+        {"/h5", {302, "/h4"}},
+        {"/h6", {302, "/h5"}},
+        {"/to-file", {302, "file:///etc/passwd"}},
+        {"/to-ftp", {302, "ftp://127.0.0.1/x"}},
+        {"/climb", {302, "/dl/../../etc/passwd"}},
+        {"/climb-encoded", {302, "/dl/%2e%2E/%2e%2e/etc/passwd"}},
+    });
+    struct Case {
+        std::string method, path;
+        bool success;
+        std::string failure;  // part of the log line; empty: none
+    };
+    const std::vector<Case> cases = {
+        {"GET", "/user", true, ""},
+        {"GET", "/relative", true, ""},
+        {"POST", "/see-other", true, ""},  // goes on as a GET: the canned /v2/user is GET only
+        {"POST", "/keep-post", true, ""},  // stays a POST: /v2/form is POST only
+        {"GET", "/h5", true, ""},
+        {"GET", "/h6", false, "Number of redirects hit maximum amount"},
+        {"GET", "/to-file", false, "the redirect to file:///etc/passwd is refused: only http and https"},
+        {"GET", "/to-ftp", false, "the redirect to ftp://127.0.0.1/x is refused: only http and https"},
+        {"GET", "/climb", false, "the redirect to /dl/../../etc/passwd is refused: its path climbs out with \"..\""},
+        {"GET", "/climb-encoded", false,
+         "the redirect to /dl/%2e%2E/%2e%2e/etc/passwd is refused: its path climbs out"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        answers.calls.clear();
+        send(hops.url(c.path), c.method);
+        ASSERT_TRUE(answered());
+        auto response = answers.last();
+        EXPECT_EQ(response->get("success"), Value(c.success));
+        if (c.success) {
+            EXPECT_EQ(response->get("cCode"), Value(0));
+            EXPECT_EQ(response->get("responseCode"), Value(200));
+        } else {
+            EXPECT_NE(response->get("cCode"), Value(0));
+            EXPECT_TRUE(printed("[WARN] Http: " + hops.url(c.path) + " failed: " + c.failure));
+        }
+    }
+    for (const auto& line : hops.requests()) EXPECT_EQ(line.find("passwd"), std::string::npos) << line;
+    for (const auto& request : server.backend.requests()) EXPECT_NE(request.path.find("/v2/"), std::string::npos);
+    EXPECT_EQ(server.backend.requests().size(), 5u);
+}
