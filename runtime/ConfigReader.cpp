@@ -19,6 +19,16 @@ constexpr uint32_t kMaxUtf8 = 0x7FFFFFFFu;
 
 constexpr int kEof = -1;
 
+// An error quotes no more of a token than this, whatever its length.
+constexpr size_t kMaxQuoted = 40;
+
+// The runtime stores a constructor's list items in batches of this many, after the keyed fields written
+// since the last batch.
+constexpr size_t kListBatch = 50;
+
+// Wide enough for any file that fits in memory.
+using Line = std::int64_t;
+
 bool isDigit(int c) { return c >= '0' && c <= '9'; }
 bool isAlpha(int c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; }
 bool isAlnum(int c) { return isAlpha(c) || isDigit(c); }
@@ -64,10 +74,16 @@ enum class Kind { Eof, Name, String, Number, Symbol };
 struct Token {
     Kind kind = Kind::Eof;
     std::string_view raw;  // the source text of the token
-    int line = 1;          // the line the token ends on
+    Line line = 1;         // the line the token ends on
     std::string text;      // a string's decoded bytes
     double number = 0;
 };
+
+// Source text as an error quotes it.
+std::string quote(std::string_view text) {
+    if (text.size() <= kMaxQuoted) return "'" + std::string(text) + "'";
+    return "'" + std::string(text.substr(0, kMaxQuoted)) + "...'";
+}
 
 // How an error message names a token.
 std::string describe(const Token& t) {
@@ -76,17 +92,17 @@ std::string describe(const Token& t) {
         auto c = static_cast<unsigned char>(t.raw[0]);
         if (c < 0x20 || c >= 0x7f) return "'<\\" + std::to_string(c) + ">'";
     }
-    return "'" + std::string(t.raw) + "'";
+    return quote(t.raw);
 }
 
 class Lexer {
 public:
     Lexer(std::string_view src, std::string_view chunk) : src_(src), chunk_(chunk) {}
 
-    [[noreturn]] void fail(int line, std::string_view message) const {
+    [[noreturn]] void fail(Line line, std::string_view message) const {
         throw ScriptError(std::string(chunk_) + ":" + std::to_string(line) + ": " + std::string(message));
     }
-    [[noreturn]] void fail(int line, std::string_view message, std::string_view near) const {
+    [[noreturn]] void fail(Line line, std::string_view message, std::string_view near) const {
         fail(line, std::string(message) + " near " + std::string(near));
     }
 
@@ -181,9 +197,7 @@ private:
         return finish(Kind::Symbol, start);
     }
 
-    std::string quoted(size_t start, size_t end) const {
-        return "'" + std::string(src_.substr(start, end - start)) + "'";
-    }
+    std::string quoted(size_t start, size_t end) const { return quote(src_.substr(start, end - start)); }
 
     size_t bracketEnd(size_t start) const {
         size_t i = start + 1;
@@ -217,7 +231,7 @@ private:
 
     // Past the opening bracket; reads up to the matching close. `out` is null for a comment.
     void readLong(int level, std::string* out) {
-        int startLine = line_;
+        Line startLine = line_;
         if (isNewline(cur())) newline();  // a line break right after the opening is not part of the text
         for (;;) {
             int c = cur();
@@ -398,7 +412,7 @@ private:
     std::string_view src_;
     std::string_view chunk_;
     size_t pos_ = 0;
-    int line_ = 1;
+    Line line_ = 1;
 };
 
 class Reader {
@@ -418,7 +432,7 @@ public:
             if (isSymbol('{')) {
                 records.push_back(table(1));
             } else if (isSymbol('(')) {
-                int line = tok_.line;
+                Line line = tok_.line;
                 advance();
                 if (!isSymbol('{')) syntaxError("'{' expected");
                 records.push_back(table(1));
@@ -457,7 +471,7 @@ private:
         advance();
     }
 
-    void closing(char what, char opener, int openLine) {
+    void closing(char what, char opener, Line openLine) {
         if (isSymbol(what)) {
             advance();
             return;
@@ -468,17 +482,25 @@ private:
         syntaxError(message);
     }
 
-    // At '{'. Fields are assigned in the order written, so the later of two assignments to a key wins.
+    // At '{'. Keyed fields are assigned in the order written, so the later of two assignments to a key wins;
+    // list items wait for their batch, so `{ 'positional', [1] = 'keyed' }` keeps 'positional'.
     TableRef table(int depth) {
         if (depth > kMaxDepth) lex_.fail(tok_.line, "chunk has too many syntax levels");
-        int openLine = tok_.line;
+        Line openLine = tok_.line;
         advance();
         auto t = Table::make();
-        double index = 0;
+        std::vector<Value> pending;
+        double stored = 0;
+        auto flush = [&] {
+            // A nil item still takes its index.
+            for (auto& item : pending) t->set(Value(++stored), std::move(item));
+            pending.clear();
+        };
         while (!isSymbol('}')) {
+            if (pending.size() == kListBatch) flush();
             if (isSymbol('[')) {
                 advance();
-                int keyLine = tok_.line;
+                Line keyLine = tok_.line;
                 Value key = value(depth, false);
                 expect(']');
                 expect('=');
@@ -490,9 +512,7 @@ private:
                 advance();
                 t->set(key, value(depth, true));
             } else {
-                // A nil item still takes its index.
-                index += 1;
-                t->set(Value(index), value(depth, true));
+                pending.push_back(value(depth, true));
             }
             if (isSymbol(',') || isSymbol(';')) {
                 advance();
@@ -501,6 +521,7 @@ private:
             }
         }
         closing('}', '{', openLine);
+        flush();
         return t;
     }
 

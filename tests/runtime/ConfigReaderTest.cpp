@@ -135,7 +135,10 @@ TEST(ConfigReader, ValidInputs) {
         {"entry{ 1, nil, 3 }", "{1=1,3=3}"},
         {"entry{ nil, nil }", "{}"},
         {"entry{ [1] = 'a', 'b' }", "{1=\"b\"}"},
-        {"entry{ 'b', [1] = 'a' }", "{1=\"a\"}"},
+        // list items are stored after the keyed fields, in batches of 50 as the runtime flushes them
+        {"entry{ 'b', [1] = 'a' }", "{1=\"b\"}"},
+        {"entry{ nil, [1] = 'a' }", "{}"},
+        {"entry{ 'b', [1] = 'a', x = { 'c', [1] = 'd' } }", "{1=\"b\",x={1=\"c\"}}"},
         {"entry{ [3] = 'c', 'a', 'b' }", "{1=\"a\",2=\"b\",3=\"c\"}"},
         {"entry{ z = 1, a = 2, z = 3 }", "{z=3,a=2}"},
         {"entry{ x = 1, x = nil }", "{}"},
@@ -276,6 +279,50 @@ TEST(ConfigReader, InvalidInputsNameChunkLineAndToken) {
         {"--[[\n\n]] entry{ @ }", "config.lua:3: unexpected symbol near '@'"},
     };
     for (const auto& c : cases) EXPECT_EQ(errorOf(c.text), c.error) << c.text;
+}
+
+TEST(ConfigReader, ListItemsAreStoredInBatchesOfFiftyAfterTheKeyedFieldsBefore) {
+    struct Case {
+        int items;
+        const char* first;
+    };
+    for (const Case& c : {Case{1, "item"}, Case{49, "item"}, Case{50, "keyed"}, Case{51, "keyed"}, Case{99, "keyed"},
+                          Case{100, "keyed"}}) {
+        std::string text = "entry{ ";
+        for (int i = 0; i < c.items; ++i) text += "'item', ";
+        auto t = only(text + "[1] = 'keyed', [" + std::to_string(c.items) + "] = 'last keyed' }");
+        EXPECT_EQ(t->get(1), Value(c.first)) << c.items;
+        // The last item is flushed after the keyed fields unless a batch closed right before them.
+        EXPECT_EQ(t->get(c.items), Value(c.items % 50 == 0 ? "last keyed" : "item")) << c.items;
+        EXPECT_EQ(t->length(), static_cast<size_t>(c.items));
+    }
+}
+
+TEST(ConfigReader, ErrorsQuoteOnlyAShortPrefixOfAHugeToken) {
+    const std::string big(1 << 20, 'a');
+    const std::string prefix = "'" + big.substr(0, 40) + "...'";
+    struct Case {
+        std::string text;
+        std::string error;
+    };
+    const Case cases[] = {
+        {"entry{ " + big + " }", "config.lua:1: unexpected symbol near " + prefix},
+        {big, "config.lua:1: 'entry' expected near " + prefix},
+        {"entry{ '" + big, "config.lua:1: unfinished string near <eof>"},
+        {"entry{ '" + big + "\n'}", "config.lua:1: unfinished string near ''" + big.substr(0, 39) + "...'"},
+        {"entry{ 1" + big + " }", "config.lua:1: malformed number near '1" + big.substr(0, 39) + "...'"},
+        {"entry{ 'a', \"\\q" + big + "\" }", "config.lua:1: invalid escape sequence near '\"\\q'"},
+        {"entry{ x = '" + big.substr(0, 38) + "' y }", "config.lua:1: '}' expected near 'y'"},
+        {"entry{ '" + big.substr(0, 38) + "' '' }", "config.lua:1: '}' expected near ''''"},
+    };
+    for (const auto& c : cases) {
+        std::string error = errorOf(c.text);
+        EXPECT_EQ(error, c.error);
+        EXPECT_LT(error.size(), 200u);
+    }
+    // A token of exactly the limit is quoted whole.
+    EXPECT_EQ(errorOf("entry{ " + big.substr(0, 40) + " }"),
+              "config.lua:1: unexpected symbol near '" + big.substr(0, 40) + "'");
 }
 
 TEST(ConfigReader, ErrorsNameTheGivenChunk) {
