@@ -51,6 +51,40 @@ std::optional<double> parseHex(std::string_view s) {
     return std::ldexp(mantissa, exponent);
 }
 
+// For a decimal numeral out of the double range: true when it is too large, false when too small. The
+// decimal exponent of its first significant digit tells, as the range is far from 10^0 on both sides.
+bool overflows(std::string_view s) {
+    size_t i = 0;
+    long long lead = 0;  // the decimal exponent of the first significant digit
+    bool significant = false;
+    for (; i < s.size() && s[i] >= '0' && s[i] <= '9'; ++i) {
+        if (significant) {
+            ++lead;
+        } else if (s[i] != '0') {
+            significant = true;
+        }
+    }
+    if (i < s.size() && s[i] == '.') {
+        for (++i; i < s.size() && s[i] >= '0' && s[i] <= '9'; ++i) {
+            if (significant) break;
+            --lead;
+            if (s[i] != '0') significant = true;
+        }
+    }
+    while (i < s.size() && s[i] >= '0' && s[i] <= '9') ++i;
+    long long exponent = 0;
+    if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
+        ++i;
+        bool negative = i < s.size() && s[i] == '-';
+        if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
+        // Clamped well beyond the double range, so no digit count overflows it.
+        for (; i < s.size() && s[i] >= '0' && s[i] <= '9'; ++i)
+            if (exponent < 100000) exponent = exponent * 10 + (s[i] - '0');
+        if (negative) exponent = -exponent;
+    }
+    return lead + exponent > 0;
+}
+
 }  // namespace
 
 std::string numberText(double n) {
@@ -110,14 +144,7 @@ std::optional<double> parseNumber(std::string_view text) {
         auto res = std::from_chars(s.data(), s.data() + s.size(), v, std::chars_format::general);
         if (res.ec == std::errc::result_out_of_range) {
             // Overflow reads as infinity, underflow as zero, like strtod.
-            bool tiny = false;
-            for (char c : s) {
-                if (c == 'e' || c == 'E') {
-                    tiny = s.find('-', static_cast<size_t>(&c - s.data())) != std::string_view::npos;
-                    break;
-                }
-            }
-            v = tiny ? 0.0 : std::numeric_limits<double>::infinity();
+            v = overflows(s) ? std::numeric_limits<double>::infinity() : 0.0;
         } else if (res.ec != std::errc()) {
             return std::nullopt;
         }

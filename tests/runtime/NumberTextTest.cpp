@@ -70,6 +70,38 @@ TEST(NumberText, TextToNumberFollowsRuntimeRules) {
     for (const auto& c : cases) EXPECT_EQ(parseNumber(c.text), c.n) << '"' << c.text << '"';
 }
 
+TEST(NumberText, OutOfRangeTextReadsAsZeroOrInfinityWithItsSign) {
+    const double inf = std::numeric_limits<double>::infinity();
+    const std::string zeros(400, '0');
+    struct Case {
+        std::string text;
+        double n;
+    };
+    const Case cases[] = {
+        {"1e-400", 0.0},
+        {"-1e-400", -0.0},
+        {"0." + zeros + "1", 0.0},
+        {"-0." + zeros + "1", -0.0},
+        {zeros + "1e-400", 0.0},
+        {"1" + zeros + "e-800", 0.0},
+        {"0.0001e-330", 0.0},
+        {"1" + zeros, inf},
+        {"-1" + zeros, -inf},
+        {"0." + zeros + "1e+800", inf},
+        {"1e-99999999999999999999", 0.0},
+        {"1e+99999999999999999999", inf},
+        {"-0x1p-99999", -0.0},
+        {"1e-310", 1e-310},  // below the normal range, yet representable
+        {"0." + zeros + "1e+400", 0.1},
+    };
+    for (const auto& c : cases) {
+        auto n = parseNumber(c.text);
+        ASSERT_TRUE(n) << c.text;
+        EXPECT_EQ(*n, c.n) << c.text;
+        EXPECT_EQ(std::signbit(*n), std::signbit(c.n)) << c.text;
+    }
+}
+
 TEST(NumberText, FloorDivisionAndModuloTakeTheDivisorsSign) {
     EXPECT_EQ(runtime::floorMod(-1, 60), 59);
     EXPECT_EQ(runtime::floorMod(61, 60), 1);
