@@ -119,11 +119,11 @@ struct Shape {
 };
 
 // Walks the pattern once up front so that a malformed pattern fails the same way on every subject;
-// the matcher can then trust the structure.
-Shape analyse(std::string_view pat) {
+// the matcher can then trust the structure. Without `anchors` a leading '^' is an ordinary character.
+Shape analyse(std::string_view pat, bool anchors = true) {
     Shape shape;
     std::size_t p = 0;
-    if (!pat.empty() && pat[0] == '^') {
+    if (anchors && !pat.empty() && pat[0] == '^') {
         shape.anchored = true;
         p = 1;
     }
@@ -513,23 +513,20 @@ std::optional<Captures> match(std::string_view subject, std::string_view pattern
 
 GMatch::GMatch(std::string subject, std::string pattern)
     : subject_(std::move(subject)), pattern_(std::move(pattern)), lastMatch_(kNoMatch) {
-    const Shape shape = analyse(pattern_);
-    anchored_ = shape.anchored;
-    body_ = shape.body;
+    // An anchor would end the iteration at once, so the runtime takes a leading '^' as the character itself.
+    analyse(pattern_, false);
 }
 
 std::optional<Captures> GMatch::next() {
     if (done_) return std::nullopt;
     Matcher matcher(subject_, pattern_);
     while (position_ <= subject_.size()) {
-        const std::size_t e = matcher.matchAt(position_, body_);
+        const std::size_t e = matcher.matchAt(position_, 0);
         if (e != kNoMatch && e != lastMatch_) {
             Captures result = matcher.captures(position_, e);
             position_ = lastMatch_ = e;
-            done_ = anchored_;
             return result;
         }
-        if (anchored_) break;
         ++position_;
     }
     done_ = true;

@@ -33,7 +33,7 @@ std::optional<Match> find(std::string_view subject, std::string_view pattern, lo
 std::optional<Captures> match(std::string_view subject, std::string_view pattern, long init = 1);
 
 // Iterates over the matches in a subject. An empty match is not accepted where the previous match ended, so
-// the iteration always moves on; a leading '^' anchors, so an anchored pattern gives at most one match.
+// the iteration always moves on. A leading '^' is no anchor here: it matches the character '^'.
 class GMatch {
 public:
     GMatch(std::string subject, std::string pattern);
@@ -44,8 +44,6 @@ public:
 private:
     std::string subject_;
     std::string pattern_;
-    bool anchored_ = false;
-    std::size_t body_ = 0;
     std::size_t position_ = 0;
     std::size_t lastMatch_;
     bool done_ = false;

@@ -306,15 +306,18 @@ TEST(PatternGMatch, EmptyMatchesMoveOn) {
     EXPECT_EQ(collect(where), (std::vector<std::string>{"|@1", "|@2", "|@3"}));
 }
 
-TEST(PatternGMatch, LeadingCaretMatchesAtMostOnce) {
-    GMatch once("aaa", "^a");
-    EXPECT_EQ(collect(once), (std::vector<std::string>{"|a"}));
+TEST(PatternGMatch, ALeadingCaretIsNoAnchor) {
+    GMatch literal("^a^ab", "^a");
+    EXPECT_EQ(collect(literal), (std::vector<std::string>{"|^a", "|^a"}));
 
-    GMatch notAtStart("xab", "^ab");
+    GMatch notAtStart("aaa", "^a");
     EXPECT_EQ(collect(notAtStart), std::vector<std::string>{});
 
-    GMatch emptyAnchored("abc", "^");
-    EXPECT_EQ(collect(emptyAnchored), (std::vector<std::string>{"|"}));
+    GMatch caretOnly("a^b^", "^");
+    EXPECT_EQ(collect(caretOnly), (std::vector<std::string>{"|^", "|^"}));
+
+    GMatch quantified("^^x", "^*x");
+    EXPECT_EQ(collect(quantified), (std::vector<std::string>{"|^^x"}));
 }
 
 TEST(PatternGsub, StringReplacement) {
