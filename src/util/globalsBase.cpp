@@ -258,15 +258,26 @@ Value maxArrayValue(const Value& array) {
 }
 
 TableRef scandir(const std::string& dir) {
-    auto out = runtime::Table::make();
     std::error_code ec;
     std::filesystem::directory_iterator it(dir, ec), end;
-    if (ec) return out;
+    if (ec) return runtime::Table::make();
+    return scandirOf([&](std::error_code& error) -> std::optional<std::string> {
+        if (it == end) return std::nullopt;
+        std::string name = it->path().filename().string();
+        it.increment(error);
+        return name;
+    });
+}
+
+TableRef scandirOf(const EntryReader& next) {
+    auto out = runtime::Table::make();
     std::vector<std::string> names{".", ".."};
-    for (; it != end; it.increment(ec)) {
-        if (ec) break;
-        names.push_back(it->path().filename().string());
+    std::error_code ec;
+    while (auto name = next(ec)) {
+        if (ec) return out;
+        names.push_back(std::move(*name));
     }
+    if (ec) return out;
     std::sort(names.begin(), names.end());
     for (auto& n : names) out->append(n);
     return out;

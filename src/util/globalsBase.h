@@ -1,9 +1,12 @@
 #pragma once
 
+#include <functional>
 #include <initializer_list>
+#include <optional>
 #include <source_location>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 #include "runtime/Function.h"
 #include "runtime/ScriptState.h"
@@ -57,6 +60,10 @@ TableRef reverseTable(const Value& array);
 TableRef splitString(const Value& text, const Value& separators = {}, const Value& convert = {});
 Value maxArrayValue(const Value& array);
 TableRef scandir(const std::string& dir);
+// The list scandir makes from a directory's entries, read one at a time (nothing at the end); a reader that
+// fails part-way gives the empty list, since a partial one would pass for the whole directory.
+using EntryReader = std::function<std::optional<std::string>(std::error_code& ec)>;
+TableRef scandirOf(const EntryReader& next);
 bool deepcompare(const Value& a, const Value& b, bool ignoreMt = false);
 double validateRange(double n, double lo, double hi);
 

@@ -306,3 +306,16 @@ TEST(Globals, ScandirListsEverythingSortedWithoutAShell) {
     std::filesystem::remove_all(dir);
     EXPECT_TRUE(orvo::scandir(dir.string())->empty());
 }
+
+TEST(Globals, AListingThatFailsPartWayGivesTheEmptyList) {
+    auto reader = [](int failAt) {
+        return [failAt, i = 0](std::error_code& ec) mutable -> std::optional<std::string> {
+            if (i == 3) return std::nullopt;
+            if (i == failAt) ec = std::make_error_code(std::errc::io_error);
+            return "name" + std::to_string(i++);
+        };
+    };
+    EXPECT_TRUE(orvo::scandirOf(reader(0))->empty());
+    EXPECT_TRUE(orvo::scandirOf(reader(2))->empty());
+    EXPECT_EQ(orvo::scandirOf(reader(-1))->length(), 5u);
+}
