@@ -66,15 +66,6 @@ std::vector<std::string> ScriptState::candidates(const std::string& name) const 
         std::string templ = searchPath_.substr(start, end - start);
         start = end + 1;
         if (templ.empty()) continue;
-        if (templ.find('?') == std::string::npos) {
-            // A literal path names one file: it answers only for the module of that file's name, never for
-            // every module looked up while it heads the path.
-            std::string base = templ.substr(templ.find_last_of("/\\") + 1);
-            std::string leaf = file.substr(file.find_last_of('/') + 1);
-            if (base != leaf && base.rfind(leaf + ".", 0) != 0) continue;
-            out.push_back(templ);
-            continue;
-        }
         std::string candidate;
         for (char c : templ) candidate += c == '?' ? file : std::string(1, c);
         out.push_back(std::move(candidate));
@@ -99,8 +90,11 @@ std::optional<std::string> ScriptState::searchPathFor(const std::string& name) c
     return std::nullopt;
 }
 
-std::optional<ModuleLoader> ScriptState::findOnPath(const std::string& name, std::string& notFound) const {
-    for (const auto& candidate : candidates(name)) {
+std::optional<ModuleLoader> ScriptState::findOnPath(const std::string& name, const std::vector<std::string>& firstFiles,
+                                                    std::string& notFound) const {
+    std::vector<std::string> tried = firstFiles;
+    for (auto& candidate : candidates(name)) tried.push_back(std::move(candidate));
+    for (const auto& candidate : tried) {
         if (const auto* loader = compiled(candidate)) return *loader;
         std::error_code ec;
         if (std::filesystem::is_regular_file(candidate, ec)) {
@@ -127,13 +121,15 @@ std::optional<ModuleLoader> ScriptState::findOnPath(const std::string& name, std
     return std::nullopt;
 }
 
-Value ScriptState::require(const std::string& name) {
+Value ScriptState::require(const std::string& name) { return require(name, {}); }
+
+Value ScriptState::require(const std::string& name, const std::vector<std::string>& firstFiles) {
     if (auto it = loaded_.find(name); it != loaded_.end()) return it->second;
     if (loading_.count(name)) throw ScriptError("loop or previous error loading module '" + name + "'");
     std::optional<ModuleLoader> loader;
     if (auto it = preload_.find(name); it != preload_.end()) loader = it->second;
     std::string notFound = "\n\tno field package.preload['" + name + "']";
-    if (!loader) loader = findOnPath(name, notFound);
+    if (!loader) loader = findOnPath(name, firstFiles, notFound);
     if (!loader && extraSearcher_) loader = extraSearcher_(*this, name, notFound);
     if (!loader) throw ScriptError("module '" + name + "' not found:" + notFound);
     loading_.insert(name);
@@ -164,6 +160,23 @@ ScriptState* ScriptState::current() { return currentState; }
 CurrentState::CurrentState(ScriptState& state) : previous_(currentState) { currentState = &state; }
 
 CurrentState::~CurrentState() { currentState = previous_; }
+
+bool isSafePackagePath(std::string_view path) {
+    if (path.empty()) return true;
+    if (path[0] == '/' || path[0] == '\\') return false;
+    size_t start = 0;
+    while (start <= path.size()) {
+        size_t end = path.find_first_of("/\\", start);
+        if (end == std::string_view::npos) end = path.size();
+        if (path.substr(start, end - start) == "..") return false;
+        start = end + 1;
+    }
+    for (char c : path) {
+        auto u = static_cast<unsigned char>(c);
+        if (c == ';' || c == '?' || u < 0x20 || u == 0x7f) return false;
+    }
+    return true;
+}
 
 std::optional<std::string> protectedCall(const std::function<void()>& f) {
     try {

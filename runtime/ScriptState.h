@@ -64,6 +64,10 @@ public:
     // searcher (the on-device one). Not found: "module 'X' not found:" and one line per place tried.
     void preload(std::string name, ModuleLoader loader);
     Value require(const std::string& name);
+    // The same, with files tried for this very name before the search path (after the preloaded modules):
+    // a reader that knows where its file lies names it exactly, without putting it on the path for every
+    // module that loads meanwhile.
+    Value require(const std::string& name, const std::vector<std::string>& firstFiles);
     bool isLoaded(std::string_view name) const;
     void forget(std::string_view name);
 
@@ -107,7 +111,8 @@ private:
     std::vector<std::pair<std::string, std::shared_ptr<const ModuleCatalog>>> mounts_;
     Searcher extraSearcher_;
 
-    std::optional<ModuleLoader> findOnPath(const std::string& name, std::string& notFound) const;
+    std::optional<ModuleLoader> findOnPath(const std::string& name, const std::vector<std::string>& firstFiles,
+                                           std::string& notFound) const;
     std::vector<std::string> candidates(const std::string& name) const;
     const ModuleLoader* compiled(const std::string& candidate) const;
     std::optional<bool> developFlag_;
@@ -125,6 +130,11 @@ public:
 private:
     ScriptState* previous_;
 };
+
+// A path that a package names (a configuration file, a script folder): relative, without a ".." step, and
+// without the search path's ";" and "?" or control characters, so it neither climbs out of the folder it is
+// read from nor adds or changes entries of a search path.
+bool isSafePackagePath(std::string_view path);
 
 // Protected call: runs f, catching a ScriptError or std::exception. Gives the error text, or nothing on success.
 std::optional<std::string> protectedCall(const std::function<void()>& f);

@@ -10,19 +10,8 @@ namespace orvo::myparser {
 
 namespace {
 
-// Names come from downloadable packages: one that climbs out of its folder or names an absolute path is
-// refused like a missing file.
-bool safeName(const std::string& name) {
-    if (name.empty() || name[0] == '/' || name[0] == '\\') return false;
-    size_t start = 0;
-    while (start <= name.size()) {
-        size_t end = name.find_first_of("/\\", start);
-        if (end == std::string::npos) end = name.size();
-        if (name.compare(start, end - start, "..") == 0 && end - start == 2) return false;
-        start = end + 1;
-    }
-    return true;
-}
+// Includes nest no deeper than this: each level is a nested read on the stack.
+constexpr int kMaxIncludeDepth = 32;
 
 void reportFailure(const std::string& file, const Value& path, const std::string& message) {
     log("!!!--Load failed --!!! No File " + file);
@@ -41,27 +30,40 @@ std::string extension(runtime::ScriptState& state) {
     return ext.isString() ? ext.asString() : std::string(".lua");
 }
 
-void resolveIncludes(const TableRef& record, const Value& path) {
+TableRef getAt(const Value& file, const Value& path, int depth);
+
+void resolveIncludes(const TableRef& record, const Value& path, int depth) {
     Value includes = record->get("includes");
     if (!includes.isTable()) return;
     const auto& list = includes.asTable();
     size_t n = list->length();
     for (size_t i = 1; i <= n; ++i) {
         Value name = list->get(i);
-        list->set(i, Value(get(name, path)));
+        list->set(i, Value(getAt(name, path, depth + 1)));
     }
 }
 
 // The collector that stands in for `entry` while a file runs: keeps the last record declared.
-runtime::FunctionRef collector(TableRef& kept, const Value& path) {
-    return runtime::Function::closure([&kept, path](runtime::Args args) -> Value {
+runtime::FunctionRef collector(TableRef& kept, const Value& path, int depth) {
+    return runtime::Function::closure([&kept, path, depth](runtime::Args args) -> Value {
         Value record = runtime::argAt(args, 0);
         if (record.isTable()) {
-            resolveIncludes(record.asTable(), path);
+            resolveIncludes(record.asTable(), path, depth);
             kept = record.asTable();
         }
         return {};
     });
+}
+
+TableRef getAt(const Value& file, const Value& path, int depth) {
+    TableRef kept;
+    if (depth > kMaxIncludeDepth) {
+        reportFailure(runtime::toText(file), path,
+                      "includes nest deeper than " + std::to_string(kMaxIncludeDepth) + " levels");
+        return kept;
+    }
+    parse(Value(collector(kept, path, depth)), file, path);
+    return kept;
 }
 
 }  // namespace
@@ -75,29 +77,27 @@ void parse(const Value& parseFunc, const Value& file, const Value& path, bool ra
     auto* state = runtime::ScriptState::current();
     if (!state) return;
     const std::string& name = file.asString();
-    if (!safeName(name)) {
+    // Names come from downloadable packages: one that could climb out of its folder or reach other search-path
+    // entries is refused like a missing file.
+    if (name.empty() || !runtime::isSafePackagePath(name)) {
         reportFailure(name, path, "refused configuration file name '" + name + "'");
         return;
     }
-    std::string savedPath = state->searchPath();
-    bool prefixed = !path.isNil();
-    if (prefixed) {
-        std::string prefix = runtime::toText(path) + name;
-        state->setSearchPath(prefix + ";" + prefix + extension(*state) + ";" + savedPath);
+    // The file in the folder is tried for this name alone, before the search path; the path itself is left as
+    // it is, so what loads meanwhile is looked up as usual.
+    std::vector<std::string> inFolder;
+    if (!path.isNil()) {
+        std::string file = runtime::toText(path) + name;
+        inFolder = {file, file + extension(*state)};
     }
     Value savedEntry = state->global("entry");
     state->setGlobal("entry", parseFunc);
-    auto error = runtime::protectedCall([&] { state->require(name); });
+    auto error = runtime::protectedCall([&] { state->require(name, inFolder); });
     state->setGlobal("entry", savedEntry);
-    if (prefixed) state->setSearchPath(savedPath);
     if (error) reportFailure(name, path, *error);
 }
 
-TableRef get(const Value& file, const Value& path) {
-    TableRef kept;
-    parse(Value(collector(kept, path)), file, path);
-    return kept;
-}
+TableRef get(const Value& file, const Value& path) { return getAt(file, path, 0); }
 
 void parseFromTable(const Value& parseFunc, const Value& t, bool raiseError) {
     if (!parseFunc.isFunction() || !t.isTable()) {
@@ -110,7 +110,7 @@ void parseFromTable(const Value& parseFunc, const Value& t, bool raiseError) {
 
 TableRef getFromTable(const Value& t) {
     TableRef kept;
-    parseFromTable(Value(collector(kept, Value())), t);
+    parseFromTable(Value(collector(kept, Value(), 0)), t);
     return kept;
 }
 

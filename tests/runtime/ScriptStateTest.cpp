@@ -88,6 +88,44 @@ TEST(ScriptState, NotFoundNamesEveryPlaceTried) {
               "\n\tno file '/else/a/b/init.lua'\n\tno asset 'a.b'");
 }
 
+TEST(ScriptState, FirstFilesAnswerForTheirNameOnlyBetweenPreloadAndPath) {
+    auto catalog = std::make_shared<runtime::ModuleCatalog>();
+    catalog->add("pkg/cfg.view", [](ScriptState&, const std::string&) { return Value("first file"); });
+    catalog->add("lib/cfg/view", [](ScriptState&, const std::string&) { return Value("on the path"); });
+    // A module loading meanwhile is looked up as usual, even when its last part is the first file's name.
+    catalog->add("pkg/outer", [](ScriptState& s, const std::string&) { return s.require("sub.outer"); });
+    catalog->add("lib/sub/outer", [](ScriptState&, const std::string&) { return Value("inner"); });
+    ScriptState state;
+    state.mount("/app/", catalog);
+    state.setSearchPath("/app/lib/?.lua");
+
+    EXPECT_EQ(state.require("cfg.view", {"/app/pkg/cfg.view"}), Value("first file"));
+    state.forget("cfg.view");
+    EXPECT_EQ(state.require("cfg.view", {"/app/pkg/none"}), Value("on the path"));
+    EXPECT_EQ(state.require("outer", {"/app/pkg/outer"}), Value("inner"));
+
+    state.preload("pre", [](ScriptState&, const std::string&) { return Value("preloaded"); });
+    EXPECT_EQ(state.require("pre", {"/app/pkg/cfg.view"}), Value("preloaded"));
+
+    try {
+        state.require("x.y", {"/app/pkg/x.y", "/app/pkg/x.y.lua"});
+        FAIL() << "found";
+    } catch (const runtime::ScriptError& e) {
+        EXPECT_STREQ(e.what(),
+                     "module 'x.y' not found:\n\tno field package.preload['x.y']\n\tno file '/app/pkg/x.y'"
+                     "\n\tno file '/app/pkg/x.y.lua'\n\tno file '/app/lib/x/y.lua'");
+    }
+}
+
+TEST(ScriptState, PackagePathsStayInsideTheirFolder) {
+    for (std::string_view safe : {"", "a", "main/tests/", "a/..b/c.", "cfg.view", "a\\b", "sp ace"})
+        EXPECT_TRUE(runtime::isSafePackagePath(safe)) << safe;
+    for (std::string_view unsafe :
+         std::initializer_list<std::string_view>{"..", "../a", "a/../b", "a/..", "a\\..\\b", "/a", "\\a", "a;b", "a?",
+                                                 "a\n", "a\tb", "a\x7f", std::string_view("a\0b", 3)})
+        EXPECT_FALSE(runtime::isSafePackagePath(unsafe)) << unsafe;
+}
+
 TEST(ScriptState, TheExtraSearcherComesLast) {
     ScriptState state;
     state.setExtraSearcher([](ScriptState&, const std::string&, std::string&) {
