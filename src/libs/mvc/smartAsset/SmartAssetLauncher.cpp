@@ -42,7 +42,13 @@ void SmartAssetLauncher::init(const runtime::TableRef& params) {
     ScriptState& state = currentState("SmartAssetLauncher");
     auto controller = std::dynamic_pointer_cast<host::ScriptController>(state.bindModule("ScriptController"));
     if (!controller) throw ScriptError("attempt to index a nil value (global 'ScriptController')");
-    controller->addScriptSearchPath(textArgument(field(params, "scriptUrl"), "addScriptSearchPath"));
+    std::string scriptUrl = textArgument(field(params, "scriptUrl"), "addScriptSearchPath");
+    // Relative folders lie in the app's folders; one that climbs out would let the loader read any file as
+    // configuration.
+    if (!runtime::isSafePackagePath(scriptUrl))
+        throw ScriptError("SmartAssetLauncher: the script folder '" + scriptUrl +
+                          "' lies outside the app's folders; the package is not started");
+    controller->addScriptSearchPath(scriptUrl);
     std::string scriptName = textArgument(field(params, "scriptName"), "require");
     Value module = state.require(scriptName);
     auto cls = module.as<runtime::Class>();

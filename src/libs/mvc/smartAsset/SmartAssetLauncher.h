@@ -11,7 +11,8 @@ namespace orvo {
 // The device road's runner: the component the host loads for every package, in the package's own script state.
 // It puts the package's script folder on the search path, builds the entry class named by `scriptName` with
 // the very init table, forwards the frame to it and destroys it. It catches nothing: a failed load or
-// construction leaves `initComponent` for the host's boundary.
+// construction leaves `initComponent` for the host's boundary, and so does a script folder that is not
+// relative or climbs out with "..", refused before anything loads.
 class SmartAssetLauncher : public ScriptComponent {
 public:
     std::string_view className() const override { return "SmartAssetLauncher"; }

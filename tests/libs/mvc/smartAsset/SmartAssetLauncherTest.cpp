@@ -112,6 +112,28 @@ TEST_F(Launcher, AFailedEntryLoadIsCaughtAtTheHostBoundary) {
     host.frame(0.1);  // the host carries on
 }
 
+TEST_F(Launcher, AScriptFolderOutsideTheAppsFoldersIsRefusedBeforeAnythingLoads) {
+    for (const char* url : {"../../../../etc", "main/../../etc/", "main/tests/..", "/etc", "\\etc", "main\\..\\..",
+                            "main/tests;/etc/?", "main/tests?", "main/tests\n"}) {
+        SCOPED_TRACE(url);
+        host.clearPrinted();
+        host.journal().clear();
+        auto t = params("Probe");
+        t->set("scriptUrl", url);
+        EXPECT_EQ(launch("pkg", t), nullptr);
+        EXPECT_TRUE(printed(std::string("[ERROR] SmartAssetLauncher: the script folder '") + url +
+                            "' lies outside the app's folders; the package is not started"));
+        EXPECT_TRUE(host.journal().callsOf("ScriptController", "addScriptSearchPath").empty());
+        EXPECT_EQ(seen.params, nullptr);
+        EXPECT_TRUE(dispatched("SMAS_LAUNCH_COMPLETE_pkg").empty());
+    }
+    // A folder that only names ".." inside a longer step is no climb.
+    auto t = params("Probe");
+    t->set("scriptUrl", "main/tests/..x/");
+    EXPECT_NE(launch("fine", t), nullptr);
+    EXPECT_EQ(seen.params, t);
+}
+
 TEST_F(Launcher, ModuleReleaseClearsTheModuleGlobal) {
     auto& state = directState();
     component(state, "update");
