@@ -187,7 +187,7 @@ Value callGlobal(std::string_view name, std::initializer_list<Value> args) {
     return hostFreeForm(name, span);
 }
 
-void printTable(const Value& t, const Value& indent, bool isDebug, std::source_location caller) {
+void printTable(const Value& t, const Value& indent, bool isDebug, CallerLocation caller) {
     std::string name = caller.function_name();
     callGlobal("printTable", {t, indent, Value(isDebug), Value(name.empty() ? std::string("nil") : name)});
 }

@@ -45,10 +45,22 @@ void logError(const Value& msg, const A&... rest) {
 inline void logAlert(const Value& msg, const Value& title = {}) { callGlobal("logAlert", {msg, title}); }
 inline void logCritical(const Value& msg) { callGlobal("logCritical", {msg}); }
 
+#if defined(__cpp_lib_source_location)
+using CallerLocation = std::source_location;
+#else
+// Compilers without std::source_location (clang before 15 on libstdc++, as in the fuzz build) give the bare
+// function name.
+struct CallerLocation {
+    static CallerLocation current(const char* function = __builtin_FUNCTION()) { return {function}; }
+    const char* function_name() const { return function; }
+    const char* function;
+};
+#endif
+
 // Table dumps. `printTable` names its caller in the alert it raises without `isDebug`; the name is the
 // function name as the compiler gives it (std::source_location), since C++ has no runtime caller name.
 void printTable(const Value& t, const Value& indent = {}, bool isDebug = false,
-                std::source_location caller = std::source_location::current());
+                CallerLocation caller = CallerLocation::current());
 void printTableRecursion(const Value& t, const std::string& indent, const TableRef& pieces);
 void printTableWithFormatting(const Value& t, const Value& indent = {});
 
