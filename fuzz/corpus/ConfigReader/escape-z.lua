@@ -1,0 +1,4 @@
+entry{ 'a\z   
+
+   b', "line\
+break" }

@@ -1,0 +1,1 @@
+entry{ "\a\b\f\n\r\t\v\\\"\'", '\x41\65\0\255', "\u{48}\u{7FF}\u{FFFF}\u{10FFFF}\u{7FFFFFFF}" }

@@ -1,0 +1,1 @@
+entry{ 'positional', [1] = 'keyed', x = 1, 'b', [3] = 'c', x = nil }

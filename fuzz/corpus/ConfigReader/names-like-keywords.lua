@@ -1,0 +1,1 @@
+entry{ _a1 = 1, entry = 2, True = 3, nil_ = 4, ['end'] = 5 }

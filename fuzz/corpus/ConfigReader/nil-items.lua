@@ -1,0 +1,1 @@
+entry{ nil, [1] = 'a', nil, 3, nil }

@@ -1,0 +1,1 @@
+return { x = 1 }; foo{}; entry = {}

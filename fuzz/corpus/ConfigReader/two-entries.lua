@@ -1,0 +1,1 @@
+entry ( { a = 1 } ) ;; entry{ a = 2 }

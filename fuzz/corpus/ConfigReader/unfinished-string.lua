@@ -1,0 +1,1 @@
+entry{ x = "abc

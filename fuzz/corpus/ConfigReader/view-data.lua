@@ -1,0 +1,1 @@
+entry{ data = { { name = 'mainView', class = 'MainView', params = { scene = 'main' } } }, includes = {} }
