@@ -2,6 +2,8 @@
 #include "host/desktop/DesktopLobbyModules.h"
 #include "host/scene/FrameGameScene.h"
 
+#include "host/core/FrameTimer.h"
+#include "host/core/FrameTweener.h"
 #include "host/core/NativeLRU.h"
 #include "host/desktop/DesktopAppConfig.h"
 #include "host/desktop/DesktopComponentManager.h"
@@ -43,6 +45,8 @@ DesktopHost::DesktopHost(DesktopSettings settings) : settings_(std::make_shared<
     addModule(std::make_shared<DesktopDownloadManager>(*this, journal(), settings_));
     addModule(std::make_shared<NativeLRU>(*this, journal()));
     addModule(std::make_shared<DesktopGamingNetwork>(*this, journal()));
+    addModule(std::make_shared<FrameTimer>(*this, journal()));
+    addModule(std::make_shared<FrameTweener>(*this, journal()));
     addModule(std::make_shared<FrameGameScene>(*this, journal()));
     auto lobby = std::shared_ptr<DesktopLobbySettings>(settings_, &settings_->lobby);
     addModule(std::make_shared<DesktopGameFrame>(*this, journal(), lobby));

@@ -16,8 +16,6 @@ using runtime::Value;
 namespace {
 
 struct Timers : ::testing::Test {
-    Timers() : timer(std::make_shared<host::FrameTimer>(host, host.journal())) { host.addModule(timer); }
-
     // A callback that appends `tag` to the call log.
     runtime::FunctionRef note(std::string tag) {
         return Function::closure([this, tag](runtime::Args) {
@@ -33,7 +31,7 @@ struct Timers : ::testing::Test {
     }
 
     host::TestHost host;
-    std::shared_ptr<host::FrameTimer> timer;
+    std::shared_ptr<host::FrameTimer> timer = host.module<host::FrameTimer>("Timer");
     std::vector<std::string> calls;
 };
 

@@ -14,8 +14,6 @@ using runtime::Value;
 namespace {
 
 struct Tweens : ::testing::Test {
-    Tweens() : tweener(std::make_shared<host::FrameTweener>(host, host.journal())) { host.addModule(tweener); }
-
     // A script callback that logs its tag and the value it got.
     runtime::FunctionRef note(std::string tag) {
         return Function::closure([this, tag](runtime::Args args) {
@@ -37,7 +35,7 @@ struct Tweens : ::testing::Test {
     }
 
     host::TestHost host;
-    std::shared_ptr<host::FrameTweener> tweener;
+    std::shared_ptr<host::FrameTweener> tweener = host.module<host::FrameTweener>("Tweener");
     runtime::TableRef owner = Table::record({{"name", "owner"}});
     std::vector<std::string> calls;
 };

@@ -135,8 +135,8 @@ TEST_F(GameScenes, HeldLoadsWaitForTheDriver) {
 }
 
 TEST_F(GameScenes, AlphaTweensReachTheEntities) {
-    auto tweener = std::make_shared<host::FrameTweener>(host, host.journal());
-    host.addModule(tweener);  // after the scene module: plugged in at the next frame
+    auto tweener = host.module<host::FrameTweener>("Tweener");
+    ASSERT_TRUE(tweener);
     auto main = menu()->get("main");
     auto tween = tweener->alphaTween(main, 1, 0, 1, "");
     tweener->addTween(tween);

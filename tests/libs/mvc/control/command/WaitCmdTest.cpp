@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include "host/core/FrameTimer.h"
 #include "libs/mvc/control/command/CommandFixture.h"
 #include "libs/mvc/control/command/MockWaitCmd.h"
 
@@ -17,7 +16,6 @@ namespace {
 
 struct Waits : ::testing::Test, cmdtest::CommandFixture {
     Waits() {
-        if (!host.module("Timer")) host.addModule(std::make_shared<host::FrameTimer>(host, host.journal()));
         // The wait's own event and every completion, in the order they stand in the queue. No dispatcher
         // filter: a listener record naming the wait would keep it alive.
         context->eventManager->addListener(WaitCmd::COMPLETE, orvo::Listener{{}, note("wait"), {}, false});

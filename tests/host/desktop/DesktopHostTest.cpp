@@ -1,0 +1,97 @@
+#include "host/desktop/DesktopHost.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <set>
+#include <string>
+
+#include "host/modules/Alerts.h"
+#include "host/modules/Analytics.h"
+#include "host/modules/AppConfig.h"
+#include "host/modules/ComponentManager.h"
+#include "host/modules/ContextConfig.h"
+#include "host/modules/Directories.h"
+#include "host/modules/DownloadManager.h"
+#include "host/modules/Events.h"
+#include "host/modules/GameFrame.h"
+#include "host/modules/GameScene.h"
+#include "host/modules/GamingNetwork.h"
+#include "host/modules/Http.h"
+#include "host/modules/LRU.h"
+#include "host/modules/LocalCache.h"
+#include "host/modules/PlatformAppData.h"
+#include "host/modules/Popup.h"
+#include "host/modules/Screen.h"
+#include "host/modules/ScriptController.h"
+#include "host/modules/ScriptUtils.h"
+#include "host/modules/ServerTimeManager.h"
+#include "host/modules/SlotsGame.h"
+#include "host/modules/SmartAsset.h"
+#include "host/modules/StringUtils.h"
+#include "host/modules/Timer.h"
+#include "host/modules/Tweener.h"
+
+namespace {
+
+struct Offered {
+    std::string header;  // the interface's file in host/modules
+    const char* name;
+    std::function<bool(const std::shared_ptr<host::HostModule>&)> isIt;
+};
+
+template <class T>
+Offered offered(std::string header, const char* name) {
+    return {std::move(header), name,
+            [](const std::shared_ptr<host::HostModule>& m) { return std::dynamic_pointer_cast<T>(m) != nullptr; }};
+}
+
+}  // namespace
+
+// One row per interface of host/modules: a module added there and not made by the desktop host fails here.
+TEST(DesktopHost, OffersEveryModuleOfTheHostUnderItsName) {
+    const Offered modules[] = {
+        offered<host::Alerts>("Alerts", "Alerts"),
+        offered<host::Analytics>("Analytics", "Analytics"),
+        offered<host::AppConfig>("AppConfig", "AppConfig"),
+        offered<host::ComponentManager>("ComponentManager", "ComponentManager"),
+        offered<host::ContextConfig>("ContextConfig", "_ContextConfig"),
+        offered<host::Directories>("Directories", "Directories"),
+        offered<host::DownloadManager>("DownloadManager", "DownloadManager"),
+        offered<host::Events>("Events", "Events"),
+        offered<host::GameFrame>("GameFrame", "GameFrame"),
+        offered<host::GameScene>("GameScene", "GameScene"),
+        offered<host::GamingNetwork>("GamingNetwork", "GamingNetwork"),
+        offered<host::Http>("Http", "Http"),
+        offered<host::LRU>("LRU", "LRU"),
+        offered<host::LocalCache>("LocalCache", "LocalCache"),
+        offered<host::PlatformAppData>("PlatformAppData", "PlatformAppData"),
+        offered<host::Popup>("Popup", "Popup"),
+        offered<host::Screen>("Screen", "Screen"),
+        offered<host::ScriptController>("ScriptController", "ScriptController"),
+        offered<host::ScriptUtils>("ScriptUtils", "ScriptUtils"),
+        offered<host::ServerTimeManager>("ServerTimeManager", "ServerTimeManager"),
+        offered<host::SlotsGame>("SlotsGame", "SlotsGame"),
+        offered<host::SmartAsset>("SmartAsset", "SmartAsset"),
+        offered<host::StringUtils>("StringUtils", "StringUtils"),
+        offered<host::Timer>("Timer", "Timer"),
+        offered<host::Tweener>("Tweener", "Tweener"),
+    };
+    host::DesktopSettings settings;
+    settings.persistent = false;
+    host::DesktopHost desktop(settings);
+    for (const auto& m : modules) {
+        SCOPED_TRACE(m.name);
+        auto module = desktop.module(m.name);
+        ASSERT_TRUE(module);
+        EXPECT_TRUE(m.isIt(module));
+        EXPECT_EQ(module->moduleName(), m.name);
+    }
+
+    std::set<std::string> listed, headers;
+    for (const auto& m : modules) listed.insert(m.header);
+    for (const auto& file : std::filesystem::directory_iterator(ORVO_TEST_DATA "/../../host/modules"))
+        if (file.path().extension() == ".h") headers.insert(file.path().stem().string());
+    EXPECT_EQ(listed, headers) << "the list above is missing a module of host/modules";
+}
