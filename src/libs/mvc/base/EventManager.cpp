@@ -19,11 +19,10 @@ void EventManager::addListener(const Value& eventId, const Listener& listener) {
         logAlert("got add listener with nil listener.");
         return;
     }
-    std::string id = runtime::toText(eventId);
     if (processing_) {
-        newListeners_.emplace_back(id, listener);
+        newListeners_.emplace_back(eventId, listener);
     } else {
-        add(id, listener);
+        add(eventId, listener);
     }
 }
 
@@ -36,25 +35,24 @@ void EventManager::removeListener(const Value& eventId, const Listener& listener
         logAlert("got remove listener with nil listener.");
         return;
     }
-    std::string id = runtime::toText(eventId);
     if (!processing_) {
-        remove(id, listener);
+        remove(eventId, listener);
         return;
     }
-    deadListeners_.emplace_back(id, listener);
+    deadListeners_.emplace_back(eventId, listener);
     auto it = std::find_if(newListeners_.begin(), newListeners_.end(),
-                           [&](const auto& p) { return p.first == id && p.second.same(listener); });
+                           [&](const auto& p) { return p.first == eventId && p.second.same(listener); });
     if (it != newListeners_.end()) newListeners_.erase(it);
 }
 
-void EventManager::add(const std::string& eventId, const Listener& listener) {
+void EventManager::add(const Value& eventId, const Listener& listener) {
     auto& list = listeners_[eventId];
     for (const auto& l : list)
         if (l.same(listener)) return;
     list.push_back(listener);
 }
 
-void EventManager::remove(const std::string& eventId, const Listener& listener) {
+void EventManager::remove(const Value& eventId, const Listener& listener) {
     auto it = listeners_.find(eventId);
     if (it == listeners_.end()) return;
     auto& list = it->second;
@@ -63,7 +61,7 @@ void EventManager::remove(const std::string& eventId, const Listener& listener) 
     if (list.empty()) listeners_.erase(it);
 }
 
-bool EventManager::isDead(const std::string& eventId, const Listener& listener) const {
+bool EventManager::isDead(const Value& eventId, const Listener& listener) const {
     return std::any_of(deadListeners_.begin(), deadListeners_.end(),
                        [&](const auto& p) { return p.first == eventId && p.second.same(listener); });
 }
@@ -75,9 +73,8 @@ void EventManager::postEvent(const TableRef& event) {
 void EventManager::pushEvent(const TableRef& event) { dispatch(event); }
 
 void EventManager::dispatch(const TableRef& event) {
-    Value idValue = Event::eventId(event);
-    if (idValue.isNil()) return;
-    std::string id = runtime::toText(idValue);
+    Value id = Event::eventId(event);
+    if (id.isNil()) return;
     auto it = listeners_.find(id);
     if (it == listeners_.end()) return;
     auto snapshot = it->second;  // changes during the walk do not change whom it visits
@@ -87,7 +84,8 @@ void EventManager::dispatch(const TableRef& event) {
         if (isDead(id, listener)) continue;
         if (listener.listenOnce) removeListener(id, listener);
         if (!listener.callback) {
-            if (!listener.selfReference.isNil()) logAlert("dispatchEvent " + id + " listener callback is nil.");
+            if (!listener.selfReference.isNil())
+                logAlert("dispatchEvent " + runtime::toText(id) + " listener callback is nil.");
             continue;
         }
         if (listener.selfReference.isNil()) {
@@ -138,7 +136,7 @@ void EventManager::applyPending() {
 
 void EventManager::clearAllEvents() { queue_.clear(); }
 
-const std::vector<Listener>& EventManager::listenersOf(const std::string& eventId) const {
+const std::vector<Listener>& EventManager::listenersOf(const Value& eventId) const {
     auto it = listeners_.find(eventId);
     return it == listeners_.end() ? kNoListeners : it->second;
 }

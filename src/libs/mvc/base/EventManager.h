@@ -31,20 +31,21 @@ public:
     bool processing() const { return processing_; }
     size_t queuedEvents() const { return queue_.size(); }
     // The listeners registered for an id, in order (empty when none).
-    const std::vector<Listener>& listenersOf(const std::string& eventId) const;
+    const std::vector<Listener>& listenersOf(const Value& eventId) const;
 
 private:
-    void add(const std::string& eventId, const Listener& listener);
-    void remove(const std::string& eventId, const Listener& listener);
+    void add(const Value& eventId, const Listener& listener);
+    void remove(const Value& eventId, const Listener& listener);
     void dispatch(const TableRef& event);
-    bool isDead(const std::string& eventId, const Listener& listener) const;
+    bool isDead(const Value& eventId, const Listener& listener) const;
     void applyPending();
 
     bool processing_ = false;
     std::vector<TableRef> queue_;
-    std::unordered_map<std::string, std::vector<Listener>> listeners_;
-    std::vector<std::pair<std::string, Listener>> newListeners_;
-    std::vector<std::pair<std::string, Listener>> deadListeners_;
+    // Keyed by the id itself: the number 5 and the text "5" are two ids.
+    std::unordered_map<Value, std::vector<Listener>, runtime::ValueHash> listeners_;
+    std::vector<std::pair<Value, Listener>> newListeners_;
+    std::vector<std::pair<Value, Listener>> deadListeners_;
 };
 
 }  // namespace orvo

@@ -10,11 +10,6 @@
 
 namespace orvo {
 
-namespace {
-// Event ids are keyed by their text form, as the event manager keys its listeners.
-std::string keyOf(const Value& eventId) { return runtime::toText(eventId); }
-}  // namespace
-
 void Controller::init(const TableRef& params) {
     Actor::init(params);
     commandMap.clear();
@@ -25,7 +20,7 @@ Listener Controller::listener() { return Listener::method<&Controller::processEv
 
 Controller::MappingListRef Controller::mappingsOf(const Value& eventId) const {
     if (eventId.isNil()) return nullptr;
-    auto it = commandMap.find(keyOf(eventId));
+    auto it = commandMap.find(eventId);
     return it == commandMap.end() ? nullptr : it->second;
 }
 
@@ -34,11 +29,10 @@ void Controller::mapCommand(const Value& eventId, const Value& commandName, cons
         logError("Controller:mapCommand - nil eventId for", commandName);
         return;
     }
-    std::string key = keyOf(eventId);
-    auto& list = commandMap[key];
+    auto& list = commandMap[eventId];
     if (!list) {
         list = std::make_shared<MappingList>();
-        addListener(key, listener());
+        addListener(eventId, listener());
     }
     for (const auto& mapping : *list)
         if (mapping.same(commandName, dispatcher)) return;
@@ -48,7 +42,7 @@ void Controller::mapCommand(const Value& eventId, const Value& commandName, cons
 std::optional<Controller::Mapping> Controller::unmapCommand(const Value& eventId, const Value& commandName,
                                                             const Value& dispatcher) {
     if (eventId.isNil()) return std::nullopt;
-    auto it = commandMap.find(keyOf(eventId));
+    auto it = commandMap.find(eventId);
     if (it == commandMap.end()) return std::nullopt;
     auto list = it->second;
     auto found =
@@ -58,7 +52,7 @@ std::optional<Controller::Mapping> Controller::unmapCommand(const Value& eventId
     Mapping removed = *found;
     list->erase(found);
     if (list->empty()) {
-        std::string key = it->first;
+        Value key = it->first;
         commandMap.erase(it);
         removeListener(key, listener());
     }
@@ -67,24 +61,23 @@ std::optional<Controller::Mapping> Controller::unmapCommand(const Value& eventId
 
 void Controller::unmapAllCommands(const Value& eventId) {
     if (eventId.isNil()) return;
-    auto it = commandMap.find(keyOf(eventId));
+    auto it = commandMap.find(eventId);
     if (it == commandMap.end()) return;
-    std::string key = it->first;
+    Value key = it->first;
     commandMap.erase(it);
     removeListener(key, listener());
 }
 
 void Controller::storeCommands(const Value& eventId) {
-    if (auto list = mappingsOf(eventId)) storedCommandMap[keyOf(eventId)] = list;
+    if (auto list = mappingsOf(eventId)) storedCommandMap[eventId] = list;
 }
 
 void Controller::restoreCommands(const Value& eventId) {
     if (eventId.isNil()) return;
-    std::string key = keyOf(eventId);
-    auto stored = storedCommandMap.find(key);
+    auto stored = storedCommandMap.find(eventId);
     if (stored == storedCommandMap.end()) return;
-    auto& list = commandMap[key];
-    if (!list) addListener(key, listener());
+    auto& list = commandMap[eventId];
+    if (!list) addListener(eventId, listener());
     list = stored->second;
 }
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include <map>
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "libs/mvc/base/Actor.h"
@@ -55,8 +55,10 @@ public:
     // The list mapped for an id, or null.
     MappingListRef mappingsOf(const Value& eventId) const;
 
-    std::map<std::string, MappingListRef> commandMap;
-    std::map<std::string, MappingListRef> storedCommandMap;
+    // Keyed by the id itself, as the event manager keys its listeners.
+    using MappingMap = std::unordered_map<Value, MappingListRef, runtime::ValueHash>;
+    MappingMap commandMap;
+    MappingMap storedCommandMap;
 
 private:
     Listener listener();

@@ -44,6 +44,19 @@ TEST_F(Manager, RegistrationOrderAndNoDoubles) {
     EXPECT_EQ(em->listenersOf("E").size(), 2u);
 }
 
+TEST_F(Manager, EventIdsKeepTheirKind) {
+    em->addListener(5, listener("number"));
+    em->addListener("5", listener("text"));
+    em->addListener(true, listener("boolean"));
+    em->pushEvent(Event::make(5));
+    em->pushEvent(Event::make("5"));
+    em->pushEvent(Event::make("true"));
+    EXPECT_EQ(heard, (std::vector<std::string>{"number:5", "text:5"}));
+    em->removeListener("5", em->listenersOf(5).front());  // not its id: stays
+    EXPECT_EQ(em->listenersOf(5).size(), 1u);
+    EXPECT_EQ(em->listenersOf("5").size(), 1u);
+}
+
 TEST_F(Manager, DispatcherFilterAndSelfReference) {
     auto d1 = Table::make(), d2 = Table::make();
     em->addListener("E", listener("only-d1", {}, Value(d1)));

@@ -127,6 +127,19 @@ TEST_F(Controllers, NoDoubleMappings) {
     EXPECT_EQ(take(), (Ran{"A:E", "B:E", "A:E", "B:E"}));
 }
 
+TEST_F(Controllers, EventIdsKeepTheirKind) {
+    controller->mapCommand(5, "A");
+    controller->mapCommand("5", "B");
+    EXPECT_EQ(controller->mappingsOf(5)->size(), 1u);
+    context->eventManager->pushEvent(Event::make(5));
+    EXPECT_EQ(take(), (Ran{"A:5"}));
+    controller->unmapAllCommands("5");
+    EXPECT_EQ(controller->mappingsOf("5"), nullptr);
+    EXPECT_EQ(context->eventManager->listenersOf(5).size(), 1u);  // the number keeps its listener
+    context->eventManager->pushEvent(Event::make(5));
+    EXPECT_EQ(take(), (Ran{"A:5"}));
+}
+
 TEST_F(Controllers, DispatcherFilter) {
     controller->mapCommand("E", "A", d);
     controller->mapCommand("E", "A");
