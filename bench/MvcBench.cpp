@@ -37,7 +37,7 @@ BENCHMARK(BM_IdlePass);
 
 struct Counter : runtime::Object, orvo::Updateable {
     long n = 0;
-    void update(double, double, double) override { ++n; }
+    void update(double, std::optional<double>, std::optional<double>) override { ++n; }
 };
 
 void BM_ContextFrame(benchmark::State& st) {

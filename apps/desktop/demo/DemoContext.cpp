@@ -22,10 +22,11 @@ void DemoContext::initServices() {
     eventManager->postEvent(Event::make("demoStarted", Value(self<Context>()), model->get("greeting")));
 }
 
-void DemoContext::update(double dt, double absoluteDt, double absoluteTime) {
+void DemoContext::update(double dt, std::optional<double> absoluteDt, std::optional<double> absoluteTime) {
     Context::update(dt, absoluteDt, absoluteTime);
-    if (absoluteTime >= static_cast<double>(secondsLogged_ + 1)) {
-        secondsLogged_ = static_cast<long>(absoluteTime);
+    double now = absoluteTime.value_or(0);
+    if (now >= static_cast<double>(secondsLogged_ + 1)) {
+        secondsLogged_ = static_cast<long>(now);
         log("DemoContext.update", "second", secondsLogged_);
     }
 }

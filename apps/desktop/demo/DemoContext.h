@@ -15,7 +15,7 @@ public:
     void init(const TableRef& params) override;
     void initController() override;
     void initServices() override;
-    void update(double dt, double absoluteDt, double absoluteTime) override;
+    void update(double dt, std::optional<double> absoluteDt, std::optional<double> absoluteTime) override;
     void destroy() override;
 
 private:

@@ -51,8 +51,7 @@ void BootStrap::initComponent(const runtime::TableRef& params) {
 void BootStrap::update(const FrameTime& frame) {
     auto* state = ScriptState::current();
     if (!state) return;
-    if (auto context = liveContext(*state))
-        context->update(frame.dt, frame.absoluteDt.value_or(0), frame.absoluteTime.value_or(0));
+    if (auto context = liveContext(*state)) context->update(frame.dt, frame.absoluteDt, frame.absoluteTime);
 }
 
 void BootStrap::destroyComponent() {

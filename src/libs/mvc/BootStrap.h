@@ -9,8 +9,8 @@ namespace orvo {
 
 // The desktop road's component: builds the context class named by `contextClass` with the whole init table
 // into the global `_context` and forwards the frame to it. A context destroyed from outside (a developer
-// trigger) is let go: `_context` is cleared and it gets no further updates. A context takes three numbers, so
-// frame values a caller leaves out reach it as 0.
+// trigger) is let go: `_context` is cleared and it gets no further updates. The frame values reach it as the
+// caller gave them; those it leaves out stay absent.
 class BootStrap {
 public:
     static constexpr int kSeparatorLength = 33;

@@ -14,7 +14,7 @@ namespace {
 
 struct Seen {
     runtime::TableRef params;
-    std::vector<std::vector<double>> frames;
+    std::vector<std::vector<std::optional<double>>> frames;
     int destroyed = 0;
 };
 
@@ -26,7 +26,7 @@ struct RecContext : orvo::Context {
         feature = "test";
         Context::init(params);
     }
-    void update(double dt, double absoluteDt, double absoluteTime) override {
+    void update(double dt, std::optional<double> absoluteDt, std::optional<double> absoluteTime) override {
         seen->frames.push_back({dt, absoluteDt, absoluteTime});
         Context::update(dt, absoluteDt, absoluteTime);
     }
@@ -71,11 +71,14 @@ TEST_F(Boot, BuildsTheContextFromTheWholeTableAndForwardsAllThreeFrameValues) {
 
     host.frame(0.5);
     host.frame(0.25);
-    EXPECT_EQ(seen.frames, (std::vector<std::vector<double>>{{0.5, 0.5, 0.5}, {0.25, 0.25, 0.75}}));
-    // The three values in their own order, as a caller gives them.
+    using Frame = std::vector<std::optional<double>>;
+    EXPECT_EQ(seen.frames, (std::vector<Frame>{{0.5, 0.5, 0.5}, {0.25, 0.25, 0.75}}));
+    // The three values in their own order, as a caller gives them; those it leaves out stay absent.
     Value update = state()->global("BootStrap").asTable()->get("update");
     host.call(state(), [&] { (*update.asFunction())({1.0, 2.0, 3.0}); });
-    EXPECT_EQ(seen.frames.back(), (std::vector<double>{1, 2, 3}));
+    EXPECT_EQ(seen.frames.back(), (Frame{1, 2, 3}));
+    host.call(state(), [&] { (*update.asFunction())({1.0}); });
+    EXPECT_EQ(seen.frames.back(), (Frame{1, std::nullopt, std::nullopt}));
 
     auto* s = state();
     components->unloadComponent("BootStrap", Value("/app//libs/mvc"));  // the folder written another way

@@ -78,7 +78,7 @@ void Stage::init(const runtime::TableRef& initParams) {
 void Stage::update(const FrameTime& frame) {
     auto* state = ScriptState::current();
     auto context = state ? state->global("_context").as<Context>() : nullptr;
-    if (context) context->update(frame.dt, 0, 0);
+    if (context) context->update(frame.dt, std::nullopt, std::nullopt);
 }
 
 void Stage::destroy() {

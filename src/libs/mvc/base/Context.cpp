@@ -126,7 +126,7 @@ void Context::removeUpdateable(const runtime::ObjectRef& updateable) {
         if (member == updateable) active = false;
 }
 
-void Context::update(double dt, double absoluteDt, double absoluteTime) {
+void Context::update(double dt, std::optional<double> absoluteDt, std::optional<double> absoluteTime) {
     if (!updateablesToRemove_.empty()) {
         std::erase_if(updateables_, [&](const auto& member) {
             return std::find(updateablesToRemove_.begin(), updateablesToRemove_.end(), member.first) !=

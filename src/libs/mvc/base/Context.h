@@ -19,11 +19,12 @@ class EventManager;
 class Factory;
 class View;
 
-// An object the context updates once per frame.
+// An object the context updates once per frame, with the frame values its caller gave: the two extras are
+// absent when the caller gives only the elapsed time.
 class Updateable {
 public:
     virtual ~Updateable() = default;
-    virtual void update(double dt, double absoluteDt, double absoluteTime) = 0;
+    virtual void update(double dt, std::optional<double> absoluteDt, std::optional<double> absoluteTime) = 0;
 };
 
 // What the sound shortcuts of actors route to when a context sets one (a resource stack does).
@@ -61,7 +62,7 @@ public:
 
     void addUpdateable(const runtime::ObjectRef& updateable);
     void removeUpdateable(const runtime::ObjectRef& updateable);
-    void update(double dt, double absoluteDt, double absoluteTime) override;
+    void update(double dt, std::optional<double> absoluteDt, std::optional<double> absoluteTime) override;
 
     virtual void initModel() {}
     virtual void initView() {}

@@ -123,7 +123,7 @@ TEST_F(DesktopStageTest, FramesCarryAllThreeValuesAndTheTriggersKillAndReenter) 
     lobby->addUpdateable(probe);
     host.frame(0.5);
     ASSERT_EQ(probe->frames.size(), 1u);
-    EXPECT_EQ(probe->frames[0], (std::vector<double>{0.5, 0.5, host.time()}));
+    EXPECT_EQ(probe->frames[0], (std::vector<std::optional<double>>{0.5, 0.5, host.time()}));
 
     call("Stage.coupon");
     host.frame(0.5);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -100,8 +101,8 @@ struct EntryFixture : ::testing::Test {
 
 // Records the frame values it gets.
 struct FrameProbe : runtime::Object, orvo::Updateable {
-    std::vector<std::vector<double>> frames;
-    void update(double dt, double absoluteDt, double absoluteTime) override {
+    std::vector<std::vector<std::optional<double>>> frames;
+    void update(double dt, std::optional<double> absoluteDt, std::optional<double> absoluteTime) override {
         frames.push_back({dt, absoluteDt, absoluteTime});
     }
 };

@@ -52,7 +52,7 @@ TEST_F(StageTest, TheDeviceEntryBuildsTheLobbyContextAndRecordsItsPathsOnTheClas
     EXPECT_EQ(orvo::Stage::field("serviceFile"), Value("serviceConfig"));
 }
 
-TEST_F(StageTest, TheContextGetsTheElapsedTimeAloneAndGoesWithTheEntry) {
+TEST_F(StageTest, TheContextGetsTheElapsedTimeAloneWithTheExtrasAbsentAndGoesWithTheEntry) {
     auto* state = launch(deviceParams());
     auto context = contextOf(state);
     ASSERT_TRUE(context);
@@ -60,7 +60,7 @@ TEST_F(StageTest, TheContextGetsTheElapsedTimeAloneAndGoesWithTheEntry) {
     context->addUpdateable(probe);
     host.frame(0.25);
     ASSERT_EQ(probe->frames.size(), 1u);
-    EXPECT_EQ(probe->frames[0], (std::vector<double>{0.25, 0, 0}));
+    EXPECT_EQ(probe->frames[0], (std::vector<std::optional<double>>{0.25, std::nullopt, std::nullopt}));
 
     smartAsset->destroy("Orvo");
     EXPECT_TRUE(printed("Calling stage destroy for Orvo"));

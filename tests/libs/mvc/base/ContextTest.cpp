@@ -57,7 +57,7 @@ struct Updater : runtime::Object, orvo::Updateable {
     std::vector<std::string>* log = nullptr;
     std::string name;
     std::function<void()> during;
-    void update(double, double, double) override {
+    void update(double, std::optional<double>, std::optional<double>) override {
         log->push_back(name);
         if (during) during();
     }

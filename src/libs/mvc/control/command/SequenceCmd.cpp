@@ -120,7 +120,7 @@ void SequenceCmd::finishRound() {
     executeNext();
 }
 
-void SequenceCmd::update(double, double, double) {
+void SequenceCmd::update(double, std::optional<double>, std::optional<double>) {
     if (!roundDeferred_) return;
     auto keep = self<SequenceCmd>();
     cancelDeferredRound();

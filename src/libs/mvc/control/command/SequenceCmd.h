@@ -53,7 +53,7 @@ public:
     TableRef updateOriginalParams(const TableRef& step);
 
     // A deferred round of a looping sequence starts here.
-    void update(double dt, double absoluteDt, double absoluteTime) override;
+    void update(double dt, std::optional<double> absoluteDt, std::optional<double> absoluteTime) override;
 
     // At the end of the list the sequence starts again; set on the instance before execute. A round that ends
     // inside the advance that began it (every step ended at once, or runs in the background) starts the next
