@@ -32,8 +32,11 @@ void ConditionsChecker::fulfill() {
     print("ConditionsChecker:fulfill - number " + runtime::toText(numOfDone) + " out of " +
           runtime::toText(numOfConditions));
     if (numOfDone < numOfConditions) return;
-    if (callback) {
-        (*callback)({reference});
+    // Copies: the callback may drop the checker, and with it these members, while it runs.
+    auto call = callback;
+    runtime::Value ref = reference;
+    if (call) {
+        (*call)({ref});
     } else {
         logError("ConditionsChecker:fulfill - no callback");
     }

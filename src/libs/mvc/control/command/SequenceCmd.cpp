@@ -169,9 +169,11 @@ void SequenceCmd::executeCommand(const std::shared_ptr<Command>& command, Comple
     currentBackground_ = runInBackground;
     currentEnded_ = false;
     currentWaiting_ = false;
+    // A copy: a step that ends the sequence inside its execute, or raises a catch event there, changes the member.
+    TableRef event = originalEvent_;
     if (!runInBackground) {
         attach(command, false);
-        command->execute(originalEvent_);
+        command->execute(event);
         return;
     }
     if (bgCommandTag.isNil()) {
@@ -180,7 +182,7 @@ void SequenceCmd::executeCommand(const std::shared_ptr<Command>& command, Comple
     }
     backgroundCommands_.push_back({command, bgCommandTag});
     attach(command, true);
-    command->execute(originalEvent_);
+    command->execute(event);
     // Its execute may have ended the sequence or started a catch handler in its place.
     if (state_ != State::Running || currentCommand_ != command) return;
     if (completeCallback == CompleteCallback::ExecuteNext) {

@@ -46,3 +46,20 @@ TEST_F(Checkers, ZeroConditionsCallBackOnTheFirstFulfilNotBefore) {
     checker->fulfill();
     EXPECT_EQ(calls, (std::vector<Value>{"ref"}));
 }
+
+TEST_F(Checkers, ACallbackMayDropTheChecker) {
+    std::shared_ptr<ConditionsChecker> held;
+    std::weak_ptr<ConditionsChecker> weak;
+    auto callback = runtime::Function::closure([&](runtime::Args args) {
+        held.reset();
+        calls.emplace_back(runtime::argAt(args, 0));  // the closure's captures must still be there
+        return Value();
+    });
+    held = runtime::make<ConditionsChecker>(
+        Table::record({{"numOfConditions", 1}, {"callback", callback}, {"reference", "ref"}}));
+    weak = held;
+    callback = nullptr;  // the checker holds the only reference
+    held->fulfill();
+    EXPECT_TRUE(weak.expired());
+    EXPECT_EQ(calls, (std::vector<Value>{"ref"}));
+}

@@ -275,6 +275,52 @@ TEST_P(Sequences, EveryStepRunsWithTheStartingEvent) {
     EXPECT_EQ(step("A")->event, start);
 }
 
+// Runs its configured `during` inside its execute, then keeps the event it was given in `seen`.
+struct MeddlingStep : Command {
+    std::string_view className() const override { return "MeddlingStep"; }
+    void init(const TableRef& p) override {
+        Command::init(p);
+        during = p->get("during").asFunction();
+        seen = p->get("seen").asTable();
+    }
+    void execute(const TableRef& e) override {
+        (*during)({});
+        seen->set("event", e ? Value(e) : Value());
+    }
+    runtime::FunctionRef during;
+    TableRef seen;
+};
+
+TEST_P(Sequences, AStepThatEndsTheSequenceInsideItsExecuteKeepsItsEvent) {
+    std::shared_ptr<SequenceCmd> sequence;
+    std::string how;
+    auto during = runtime::Function::closure([&](runtime::Args) {
+        if (how == "kill") sequence->kill();
+        if (how == "complete") sequence->complete();
+        if (how == "catch") context->eventManager->pushEvent(Event::make("E"));
+        return Value();
+    });
+    auto seen = Table::make();
+    state.preload("test/MeddlingStep", [](runtime::ScriptState&, const std::string&) {
+        return Value(runtime::Class::of<MeddlingStep>("MeddlingStep"));
+    });
+    auto entry = Table::record({{"name", "X"},
+                                {"class", "test/MeddlingStep"},
+                                {"params", Table::record({{"during", Value(during)}, {"seen", Value(seen)}})}});
+    context->factory->addDynamicCommandsFromTable(Value(Table::array({Value(entry)})), true);
+    for (const char* ending : {"kill", "complete", "catch"}) {
+        SCOPED_TRACE(ending);
+        how = ending;
+        seen->set("event", Value());
+        auto start = Event::make("START");
+        sequence = make(steps({"X"}), catches({{"E", "H"}}));
+        sequence->execute(start);
+        EXPECT_EQ(seen->get("event"), Value(start));
+        settle();
+    }
+    sequence = nullptr;
+}
+
 TEST_P(Sequences, ACatchHandlerRunsWithTheCatchEventOnlyInTheEventDrivenKind) {
     auto start = Event::make("START");
     auto sequence = make(steps({"A"}), catches({{"E", "C"}}));
