@@ -14,7 +14,7 @@ void Actor::init(const TableRef& params) {
         logAlert("Actor:init - bad context");
         return;
     }
-    context_ = context;
+    setContext(context);
 }
 
 std::shared_ptr<Context> Actor::contextFor(const char* shortcut) {
@@ -23,8 +23,12 @@ std::shared_ptr<Context> Actor::contextFor(const char* shortcut) {
     return context;
 }
 
+std::shared_ptr<Context> Actor::eventContextFor(const char* shortcut) {
+    return contextFreed() ? nullptr : contextFor(shortcut);
+}
+
 void Actor::postEvent(const TableRef& event) {
-    auto context = contextFor("postEvent");
+    auto context = eventContextFor("postEvent");
     if (!context || !event) return;
     event->set("dispatcher", Value(self<Actor>()));
     event->set("context", Value(context));
@@ -32,18 +36,18 @@ void Actor::postEvent(const TableRef& event) {
 }
 
 void Actor::pushEvent(const TableRef& event) {
-    auto context = contextFor("pushEvent");
+    auto context = eventContextFor("pushEvent");
     if (!context || !event) return;
     event->set("dispatcher", Value(self<Actor>()));
     context->eventManager->pushEvent(event);
 }
 
 void Actor::addListener(const Value& eventId, const Listener& listener) {
-    if (auto context = contextFor("addListener")) context->eventManager->addListener(eventId, listener);
+    if (auto context = eventContextFor("addListener")) context->eventManager->addListener(eventId, listener);
 }
 
 void Actor::removeListener(const Value& eventId, const Listener& listener) {
-    if (auto context = contextFor("removeListener")) context->eventManager->removeListener(eventId, listener);
+    if (auto context = eventContextFor("removeListener")) context->eventManager->removeListener(eventId, listener);
 }
 
 TableRef Actor::getModel() {

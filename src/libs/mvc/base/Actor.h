@@ -24,7 +24,12 @@ public:
     void init(const TableRef& params) override;
 
     std::shared_ptr<Context> context() const { return context_.lock(); }
-    void setContext(const std::shared_ptr<Context>& context) { context_ = context; }
+    void setContext(const std::shared_ptr<Context>& context) {
+        context_ = context;
+        hadContext_ = hadContext_ || context;
+    }
+    // The actor had a context, which has been freed since.
+    bool contextFreed() const { return hadContext_ && context_.expired(); }
 
     void postEvent(const TableRef& event);
     void pushEvent(const TableRef& event);
@@ -47,9 +52,12 @@ public:
 protected:
     // The context, or nothing after logging "Actor:<shortcut> - bad context".
     std::shared_ptr<Context> contextFor(const char* shortcut);
+    // The same for the event shortcuts, silent once the context is freed: its event manager was closed first.
+    std::shared_ptr<Context> eventContextFor(const char* shortcut);
 
 private:
     std::weak_ptr<Context> context_;
+    bool hadContext_ = false;
 };
 
 }  // namespace orvo

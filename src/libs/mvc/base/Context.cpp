@@ -7,6 +7,7 @@
 #include "libs/mvc/base/EventManager.h"
 #include "libs/mvc/base/Factory.h"
 #include "libs/mvc/control/Controller.h"
+#include "libs/mvc/control/command/Command.h"
 #include "libs/mvc/viewf/View.h"
 #include "runtime/Class.h"
 #include "runtime/ScriptState.h"
@@ -97,12 +98,26 @@ void Context::initParamsForAnalytics(const Value& biParams) {
 }
 
 void Context::destroy() {
+    isDestroyed = true;
     updateables_.clear();
     updateablesToRemove_.clear();
-    if (eventManager) eventManager->clearAllEvents();
     if (controller) controller->resetAllCommands();
+    // Queued events carry the context and waits may hold it: emptying the queue alone would keep it alive.
+    if (eventManager) eventManager->close();
+    auto running = std::move(commands_);
+    commands_.clear();
+    for (const auto& weak : running)
+        if (auto command = weak.lock()) command->kill();
     if (factory) factory->releaseContext(Value(self<Context>()));
-    isDestroyed = true;
+}
+
+void Context::addCommand(const std::shared_ptr<Command>& command) {
+    if (!command || isDestroyed) return;
+    if (commands_.size() >= pruneCommandsAt_) {
+        std::erase_if(commands_, [](const auto& weak) { return weak.expired(); });
+        pruneCommandsAt_ = std::max<size_t>(64, commands_.size() * 2);
+    }
+    commands_.push_back(command);
 }
 
 void Context::addUpdateable(const runtime::ObjectRef& updateable) {

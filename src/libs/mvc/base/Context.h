@@ -14,6 +14,7 @@
 namespace orvo {
 
 class AnalyticsReporter;
+class Command;
 class Controller;
 class EventManager;
 class Factory;
@@ -55,10 +56,15 @@ public:
     // Subclasses set `feature` (and `listenerId`) before calling it.
     void init(const TableRef& params) override;
     void initParamsForAnalytics(const Value& biParams);
+    // Closes the event manager (its listeners, waits included, and its queue go; later posts are dropped) and
+    // kills the commands still running for the context, so that nothing pending keeps the context alive.
     virtual void destroy();
 
     TableRef getModel() const { return model; }
     std::shared_ptr<View> getView() const { return view; }
+
+    // A command made for the context joins the ones that destroy kills; held weakly, so a finished one just goes.
+    void addCommand(const std::shared_ptr<Command>& command);
 
     void addUpdateable(const runtime::ObjectRef& updateable);
     void removeUpdateable(const runtime::ObjectRef& updateable);
@@ -114,6 +120,8 @@ private:
 
     std::vector<std::pair<runtime::ObjectRef, bool>> updateables_;
     std::vector<runtime::ObjectRef> updateablesToRemove_;
+    std::vector<std::weak_ptr<Command>> commands_;
+    size_t pruneCommandsAt_ = 64;
 };
 
 }  // namespace orvo

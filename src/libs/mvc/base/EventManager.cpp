@@ -11,6 +11,7 @@ const std::vector<Listener> kNoListeners;
 }
 
 void EventManager::addListener(const Value& eventId, const Listener& listener) {
+    if (closed_) return;
     if (eventId.isNil()) {
         logAlert("got add listener with nil eventId.");
         return;
@@ -27,6 +28,7 @@ void EventManager::addListener(const Value& eventId, const Listener& listener) {
 }
 
 void EventManager::removeListener(const Value& eventId, const Listener& listener) {
+    if (closed_) return;
     if (eventId.isNil()) {
         logAlert("got remove listener with nil eventId.");
         return;
@@ -67,10 +69,12 @@ bool EventManager::isDead(const Value& eventId, const Listener& listener) const 
 }
 
 void EventManager::postEvent(const TableRef& event) {
-    if (event) queue_.push_back(event);
+    if (event && !closed_) queue_.push_back(event);
 }
 
-void EventManager::pushEvent(const TableRef& event) { dispatch(event); }
+void EventManager::pushEvent(const TableRef& event) {
+    if (!closed_) dispatch(event);
+}
 
 void EventManager::dispatch(const TableRef& event) {
     Value id = Event::eventId(event);
@@ -80,6 +84,7 @@ void EventManager::dispatch(const TableRef& event) {
     auto snapshot = it->second;  // changes during the walk do not change whom it visits
     Value dispatcher = Event::dispatcher(event);
     for (const auto& listener : snapshot) {
+        if (closed_) return;  // closed by an earlier listener of this very event
         if (!listener.dispatcher.isNil() && listener.dispatcher != dispatcher) continue;
         if (isDead(id, listener)) continue;
         if (listener.listenOnce) removeListener(id, listener);
@@ -97,7 +102,7 @@ void EventManager::dispatch(const TableRef& event) {
 }
 
 void EventManager::processEvents(double) {
-    if (processing_) return;  // a nested pass would end the outer one's deferral early
+    if (processing_ || closed_) return;  // a nested pass would end the outer one's deferral early
     processing_ = true;
     std::vector<TableRef> taken;
     if (!queue_.empty()) taken.swap(queue_);
@@ -107,7 +112,7 @@ void EventManager::processEvents(double) {
         std::vector<TableRef>& taken;
         size_t& next;
         ~PassGuard() {
-            if (next < taken.size()) {
+            if (next < taken.size() && !manager.closed_) {
                 // Raised out of a callback: what the pass had not dispatched yet goes first next time.
                 manager.queue_.insert(manager.queue_.begin(), taken.begin() + static_cast<long>(next), taken.end());
             }
@@ -115,7 +120,7 @@ void EventManager::processEvents(double) {
             manager.applyPending();
         }
     } guard{*this, taken, next};
-    while (next < taken.size()) {
+    while (next < taken.size() && !closed_) {
         TableRef event = taken[next++];
         dispatch(event);
     }
@@ -135,6 +140,20 @@ void EventManager::applyPending() {
 }
 
 void EventManager::clearAllEvents() { queue_.clear(); }
+
+void EventManager::close() {
+    if (closed_) return;
+    closed_ = true;
+    // Moved out before they go: what the dropped records hold may call back into the manager as it is freed.
+    auto listeners = std::move(listeners_);
+    auto added = std::move(newListeners_);
+    auto dead = std::move(deadListeners_);
+    auto queue = std::move(queue_);
+    listeners_.clear();
+    newListeners_.clear();
+    deadListeners_.clear();
+    queue_.clear();
+}
 
 const std::vector<Listener>& EventManager::listenersOf(const Value& eventId) const {
     auto it = listeners_.find(eventId);

@@ -13,7 +13,9 @@ namespace orvo {
 
 // The event bus inside one package. Posted events wait for the next processing pass (one per frame);
 // pushed events are dispatched at once. While a pass runs, listener additions and removals are deferred to
-// its end: a listener added during a pass hears nothing in it, one removed is not called again in it.
+// its end: a listener added during a pass hears nothing in it, one removed is not called again in it. Once
+// closed (its context destroyed) it holds nothing and takes nothing: posts, pushes and registrations are
+// dropped without a line.
 class EventManager : public runtime::Object {
 public:
     std::string_view className() const override { return "EventManager"; }
@@ -27,7 +29,10 @@ public:
     // changes are applied, so nothing is lost and the manager is not left stuck in a pass.
     void processEvents(double dt = 0);
     void clearAllEvents();
+    // Drops the listeners, the pending changes and the queue for good; a pass under way dispatches no more.
+    void close();
 
+    bool closed() const { return closed_; }
     bool processing() const { return processing_; }
     size_t queuedEvents() const { return queue_.size(); }
     // The listeners registered for an id, in order (empty when none).
@@ -41,6 +46,7 @@ private:
     void applyPending();
 
     bool processing_ = false;
+    bool closed_ = false;
     std::vector<TableRef> queue_;
     // Keyed by the id itself: the number 5 and the text "5" are two ids.
     std::unordered_map<Value, std::vector<Listener>, runtime::ValueHash> listeners_;

@@ -140,6 +140,39 @@ TEST_F(DesktopStageTest, FramesCarryAllThreeValuesAndTheTriggersKillAndReenter) 
     EXPECT_TRUE(printed("[WARN] Stage.coupon: no context is running"));
 }
 
+TEST_F(DesktopStageTest, AKilledLobbyIsFreedWhetherItsRequestsAreAnsweredBeforeOrAfterTheFrameLetsItGo) {
+    host.journal().setEnabled(false);  // it would keep the calls' owners
+    host.journal().clear();
+    for (const char* on : {"enableAvatarFeature", "enableSocialGraphFeature"}) host.appConfig()->set(on, true);
+    auto cb = Value(runtime::Function::closure([](runtime::Args) { return Value(); }));
+    const testutil::Lines killedAnswer = {
+        "HttpRequestCmd:onResponse", "command HttpRequestCmd was killed while async http request.", "LiveCmd:error"};
+    for (bool inTheKillFrame : {true, false}) {
+        SCOPED_TRACE(inTheKillFrame ? "answered in the kill frame" : "answered once the lobby is gone");
+        start();
+        std::weak_ptr<orvo::OrvoContext> weak = context();
+        ASSERT_EQ(http->requests.size(), 2u);
+        weak.lock()->waitForEvent("NEVER", Value(weak.lock()), cb);  // a wait whose self is the context
+        call("Stage.kill");
+        host.clearPrinted();
+        auto answerAll = [&] {
+            while (!http->requests.empty()) http->answer(http->requests.front().url, lobbytest::goodAnswer({}));
+        };
+        if (inTheKillFrame) answerAll();
+        host.frame(0.1);
+        EXPECT_TRUE(weak.expired());
+        if (!inTheKillFrame) answerAll();
+        EXPECT_TRUE(weak.expired());
+
+        testutil::Lines expected;
+        for (int i = 0; i < 2; ++i) {
+            expected.insert(expected.end(), killedAnswer.begin(), killedAnswer.end());
+            if (inTheKillFrame) expected.push_back("OrvoContext:removeFromLiveCmds");
+        }
+        EXPECT_EQ(host.printed(), expected);
+    }
+}
+
 TEST_F(DesktopStageTest, StopUnloadsTheBootstrapWhateverTheFolderForm) {
     start();
     auto lobby = context();

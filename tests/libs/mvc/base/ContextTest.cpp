@@ -53,6 +53,13 @@ struct RecordCmd : orvo::Command {
     }
 };
 
+// Keeps the event it runs with until it is killed, as a command waiting on the host does.
+struct HoldingCmd : orvo::Command {
+    void execute(const runtime::TableRef& event) override { held = event; }
+    void kill() override { held = nullptr; }
+    runtime::TableRef held;
+};
+
 struct Updater : runtime::Object, orvo::Updateable {
     std::vector<std::string>* log = nullptr;
     std::string name;
@@ -279,4 +286,39 @@ TEST_F(Contexts, AnActorStampsItselfAsDispatcher) {
     ctx->update(0, 0, 0);
     EXPECT_EQ(seenDispatcher, Value(actor));
     EXPECT_EQ(seenContext, Value(ctx));
+}
+
+TEST_F(Contexts, ADestroyedContextIsFreedWhateverWasPending) {
+    auto ctx = build();
+    std::weak_ptr<TestContext> weak = ctx;
+    auto actor = runtime::make<orvo::Actor>(Table::record({{"context", Value(ctx)}}));
+    auto cb = Value(Function::closure([](runtime::Args) { return Value(); }));
+    ctx->waitForEvent("A", Value(ctx), cb);                                     // a wait whose self is the context
+    ctx->waitForEvent("B", Value(Table::record({{"owner", Value(ctx)}})), cb);  // and one whose self holds it
+    actor->postEvent(Event::make("C"));                                         // an event that carries it
+    auto running = runtime::make<HoldingCmd>(Table::record({{"context", Value(ctx)}}));
+    auto start = Event::make("GO");
+    start->set("context", Value(ctx));
+    running->execute(start);  // held by someone else, say the host's timer
+    start = nullptr;
+
+    ctx->destroy();
+    EXPECT_EQ(ctx->eventManager->queuedEvents(), 0u);
+    EXPECT_TRUE(ctx->eventManager->listenersOf("A").empty());
+    EXPECT_FALSE(running->held);  // killed
+    host.clearPrinted();
+    actor->postEvent(Event::make("D"));
+    ctx->factory->postEvent("E", Value());
+    ctx->setEvent("F");
+    ctx->waitForEvent("G", Value(ctx), cb);
+    EXPECT_EQ(ctx->eventManager->queuedEvents(), 0u);
+    EXPECT_TRUE(ctx->eventManager->listenersOf("G").empty());
+
+    ctx = nullptr;
+    EXPECT_TRUE(weak.expired());
+    // The actors it leaves behind post into nothing, without a word.
+    actor->postEvent(Event::make("H"));
+    running->complete();
+    EXPECT_TRUE(host.printed().empty());
+    EXPECT_TRUE(alerts().empty());
 }

@@ -231,3 +231,24 @@ TEST_F(Manager, AnErrorInACallbackLosesNothingAndLeavesNoPassOpen) {
     em->processEvents();
     EXPECT_EQ(heard, (std::vector<std::string>{"e:E", "f:F"}));
 }
+
+TEST_F(Manager, AClosedManagerHoldsNothingAndTakesNothing) {
+    em->addListener("E", listener("a", [&] { em->close(); }));
+    em->addListener("E", listener("b"));
+    post("E");
+    post("E");
+    em->processEvents();
+    EXPECT_EQ(heard, (std::vector<std::string>{"a:E"}));  // neither b nor the second event after the close
+    EXPECT_TRUE(em->listenersOf("E").empty());
+
+    em->addListener("E", listener("c"));
+    em->addListener(Value(), listener("d"));  // not even the alert
+    em->removeListener("E", Listener{});
+    post("E");
+    em->pushEvent(Event::make("E"));
+    em->processEvents();
+    EXPECT_EQ(heard.size(), 1u);
+    EXPECT_EQ(em->queuedEvents(), 0u);
+    EXPECT_TRUE(em->listenersOf("E").empty());
+    EXPECT_TRUE(alerts().empty());
+}

@@ -10,7 +10,8 @@ namespace orvo {
 LiveCmdsHolder* LiveCmd::holder(const char* caller) {
     auto context = this->context();
     auto* holder = dynamic_cast<LiveCmdsHolder*>(context.get());
-    if (!holder) logError(std::string(caller) + " - the context keeps no live commands");
+    // A freed context took its live commands with it: nothing to say.
+    if (!holder && !contextFreed()) logError(std::string(caller) + " - the context keeps no live commands");
     return holder;
 }
 

@@ -1,11 +1,15 @@
 #include "libs/mvc/control/command/Command.h"
 
+#include "libs/mvc/base/Context.h"
 #include "libs/mvc/base/Event.h"
 #include "util/globalsBase.h"
 
 namespace orvo {
 
-void Command::init(const TableRef& params) { Actor::init(params); }
+void Command::init(const TableRef& params) {
+    Actor::init(params);
+    if (auto context = this->context()) context->addCommand(self<Command>());
+}
 
 void Command::execute(const TableRef&) { complete(); }
 

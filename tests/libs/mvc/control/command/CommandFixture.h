@@ -50,6 +50,7 @@ struct StepCmd : orvo::Command {
         if (mode == "fail") error();
     }
     void kill() override {
+        if (killed) return;
         killed = true;
         if (auto ctx = std::dynamic_pointer_cast<TestContext>(context())) ctx->journal.push_back("~" + name);
     }
@@ -72,6 +73,7 @@ struct CommandFixture : testutil::UtilState {
         host.journal().clear();
     }
     ~CommandFixture() {
+        if (!context) return;   // a test that let it go
         context->live.clear();  // steps keep their params, which hold the context
         context->destroy();
     }

@@ -353,16 +353,27 @@ TEST_P(Sequences, KillStopsEverythingSilently) {
             EXPECT_NE(listener.selfReference, Value(sequence)) << id;
 }
 
-TEST_P(Sequences, ADestroyedContextStopsTheSequenceAtItsNextAdvance) {
+TEST_P(Sequences, DestroyingTheContextKillsItsSequencesSoThatNoneHoldsIt) {
+    auto start = Event::make("START");
+    start->set("context", Value(context));  // as an actor's post carries it
     auto sequence = make(steps({"A", "N"}));
-    run(sequence, {});
+    sequence->execute(start);
+    start = nullptr;
     auto a = step("A");
     context->destroy();
-    a->complete();
-    context->update(0, 0, 0);
-    context->update(0, 0, 0);
-    EXPECT_EQ(take(), (Journal{"A"}));
+    EXPECT_EQ(take(), (Journal{"A", "~A"}));
     EXPECT_FALSE(sequence->running());
+    a->complete();  // a killed step that ends after all reaches nothing
+    context->update(0, 0, 0);
+    EXPECT_TRUE(take().empty());
+
+    std::weak_ptr<cmdtest::TestContext> weak = context;
+    a = nullptr;
+    sequence = nullptr;
+    made.clear();
+    context->live.clear();
+    context = nullptr;
+    EXPECT_TRUE(weak.expired());
 }
 
 TEST_P(Sequences, AnUntaggedBackgroundStepRunsUntrackedWithAWarning) {
