@@ -203,8 +203,7 @@ TEST_F(Desktop, AnAnswersFolderHidesTheBuiltInFileAndLogFramesPrefixesEveryLine)
     EXPECT_NE(r.err.find("] [WARN] backend: no canned answer for "), std::string::npos) << r.err;
     for (const auto& out : {r.out, r.err}) {
         std::istringstream lines(out);
-        for (std::string line; std::getline(lines, line);)
-            EXPECT_EQ(line.rfind("[frame ", 0), 0u) << line;
+        for (std::string line; std::getline(lines, line);) EXPECT_EQ(line.rfind("[frame ", 0), 0u) << line;
     }
     EXPECT_NE(r.out.find("[frame 0] OrvoContext.init\n"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("[frame 30] Stage.stop\n"), std::string::npos) << r.out;
@@ -217,4 +216,45 @@ TEST_F(Desktop, TheAssetsFolderGivesTheLobbyItsViewConfiguration) {
     ASSERT_EQ(r.code, 0) << r.err;
     EXPECT_NE(r.out.find("assetsPath:string:" + path("assets") + "/\n"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("Factory:init views\t1\n"), std::string::npos) << r.out;
+}
+
+// The test build's runner runs under the sanitizers: a leak or a fault at its end fails the run.
+TEST_F(Desktop, TheMainJobKillsAndAFailedMachineLoadEndWithNothingLeftBehind) {
+    // The lobby's two requests answered half a second late: a lobby killed in frame 4 is gone by then.
+    std::filesystem::create_directories(dir.path() / "slow");
+    dir.write("slow/lobby.json", R"([{"path": "/closet/acs", "delay": 0.5, "body": {"success": true}},
+        {"path": "/api/social/configurations", "delay": 0.5, "body": {"success": true}}])");
+
+    dir.write("kill.json", R"([{"frame": 4, "trigger": "kill"}])");
+    dir.write("machine.json", R"({"scriptUrl": "main/libs/mvc/smartAsset", "scriptName": "SmartGame",
+        "assetName": "demoMachine", "assetUrl": "/assets/demoMachine", "params": {"stagingFile": "nowhere"}})");
+    struct Case {
+        const char* title;
+        std::vector<std::string> args;
+        std::vector<std::string> printed;
+        std::vector<std::string> absent{};
+    };
+    const Case cases[] = {
+        {"the main job", {}, {"OrvoContext.init\n", "Stage.stop\n"}},
+        {"a kill in frame 4", {"--events", path("kill.json"), "--frames", "10"}, {"GameServerListener:destroy\n"}},
+        {"a kill with slow answers",
+         {"--answers", path("slow"), "--events", path("kill.json"), "--frames", "60", "--realtime"},
+         {"GameServerListener:destroy\n",
+          "HttpRequestCmd:onResponse\ncommand HttpRequestCmd was killed while async http request.\nLiveCmd:error\n"},
+         {"OrvoContext:removeFromLiveCmds"}},
+        {"a machine without its staging module",
+         {"--launch", path("machine.json"), "--frames", "3"},
+         {"destroying class SmartGame"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.title);
+        auto r = run(c.args);
+        EXPECT_EQ(r.code, 0) << r.err;
+        EXPECT_EQ(r.err.find("Sanitizer"), std::string::npos) << r.err;
+        for (const auto& line : c.printed) EXPECT_NE(r.out.find(line), std::string::npos) << line << "\n" << r.out;
+        // A killed request answered after its lobby went says no more than that.
+        auto absent = c.absent;
+        absent.insert(absent.end(), {"keeps no live commands", "bad context"});
+        for (const auto& line : absent) EXPECT_EQ(r.out.find(line), std::string::npos) << line << "\n" << r.out;
+    }
 }
