@@ -5,6 +5,8 @@
 #include <string_view>
 #include <utility>
 
+#include "host/core/Ease.h"
+#include "host/modules/Entity.h"
 #include "runtime/NumberText.h"
 
 namespace host {
@@ -17,10 +19,6 @@ constexpr double kTolerance = 1e-9;
 constexpr double kScriptStepSeconds = 0.1;
 constexpr double kMaxStepsPerPass = 1000;
 
-double linear(double t) { return t; }
-double quadIn(double t) { return t * t; }
-double quadOut(double t) { return t * (2 - t); }
-double quadInOut(double t) { return t < 0.5 ? 2 * t * t : -1 + (4 - 2 * t) * t; }
 }  // namespace
 
 struct FrameTweener::Run {
@@ -50,7 +48,7 @@ public:
     double from = 0;
     double to = 0;
     double delay = 0;
-    Ease ease = linear;
+    Ease ease = linearEase;
     double steps = 1;
     double stepsDone = 0;
 };
@@ -98,14 +96,9 @@ FrameTweener::~FrameTweener() {
 }
 
 FrameTweener::Ease FrameTweener::easeNamed(const std::string& name) const {
-    static constexpr std::pair<std::string_view, Ease> kEases[] = {
-        {"", linear},           {"easeNone", linear},     {"Linear", linear},
-        {"QuadEaseIn", quadIn}, {"QuadEaseOut", quadOut}, {"QuadEaseInOut", quadInOut},
-    };
-    for (const auto& [easeName, ease] : kEases)
-        if (easeName == name) return ease;
+    if (auto ease = host::easeNamed(name)) return *ease;
     host_.write("Tweener: unknown ease \"" + name + "\", using linear");
-    return linear;
+    return linearEase;
 }
 
 double FrameTweener::checkedTime(const char* call, const char* what, double seconds) const {
@@ -256,10 +249,14 @@ void FrameTweener::advanceMotion(Motion& motion, double now) {
     } else {
         double alpha = motion.valueAt(done ? 1 : std::max(0.0, local / motion.seconds));
         Value entity = motion.entity;
-        // Every change is journalled; a scene model, when present, also applies it to the entity.
+        // Every change is journalled and applied to a scene entity, or handed to the setter a test plugs in.
         record("alpha", {entity, alpha});
         host_.call(motion.run.state, [&] {
-            if (alphaSetter_) alphaSetter_(entity, alpha);
+            if (alphaSetter_) {
+                alphaSetter_(entity, alpha);
+            } else if (auto target = entity.as<Entity>()) {
+                target->setAlphaFromTween(alpha);
+            }
         });
         if (motion.run.status != Run::Status::Running) return;
     }

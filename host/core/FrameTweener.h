@@ -13,8 +13,8 @@ namespace host {
 // The Tweener module on the host's frame clock: moves the started tweens in the frame's timer phase.
 class FrameTweener : public Tweener {
 public:
-    // Applies an alpha to an entity. The default, until a scene model plugs in its own, journals it as
-    // "alpha" (entity, value).
+    // Every alpha is journalled as "alpha" (entity, value) and goes to the scene entity, unless a setter is
+    // plugged in instead.
     using AlphaSetter = std::function<void(const runtime::Value& entity, double alpha)>;
 
     FrameTweener(Host& host, Journal& journal);

@@ -47,7 +47,8 @@ DesktopHost::DesktopHost(DesktopSettings settings) : settings_(std::make_shared<
     addModule(std::make_shared<DesktopGamingNetwork>(*this, journal()));
     addModule(std::make_shared<FrameTimer>(*this, journal()));
     addModule(std::make_shared<FrameTweener>(*this, journal()));
-    addModule(std::make_shared<FrameGameScene>(*this, journal()));
+    addModule(std::make_shared<FrameGameScene>(*this, journal(),
+                                               std::shared_ptr<const SceneSettings>(settings_, &settings_->scenes)));
     auto lobby = std::shared_ptr<DesktopLobbySettings>(settings_, &settings_->lobby);
     addModule(std::make_shared<DesktopGameFrame>(*this, journal(), lobby));
     addModule(std::make_shared<DesktopSlotsGame>(journal(), lobby));

@@ -3,6 +3,7 @@
 #include <unordered_map>
 
 #include "host/modules/GameScene.h"
+#include "host/scene/FrameScene.h"
 #include "runtime/Table.h"
 
 namespace host {
@@ -48,7 +49,7 @@ private:
 
 std::shared_ptr<Scene> DesktopGameFrame::getScene() {
     record("getScene");
-    if (scene_ && !scene_->released()) return scene_;
+    if (auto held = std::dynamic_pointer_cast<FrameScene>(scene_); held && !held->released()) return scene_;
     const std::string& id = settings_->frameSceneId;
     if (id.empty()) return nullptr;
     auto scenes = host_.module<GameScene>("GameScene");

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 #include "host/desktop/DesktopLobbySettings.h"
+#include "host/scene/SceneSettings.h"
 
 #include "runtime/Value.h"
 
@@ -28,6 +29,7 @@ struct AnalyticsValues {
 // the app configuration and the local cache in its data directory. Keys and formats: host/desktop/SETTINGS.md.
 struct DesktopSettings {
     DesktopLobbySettings lobby{};  // what the lobby's host modules show
+    SceneSettings scenes{};        // how scene loads end
     struct Scale {
         double x = 1;
         double y = 1;

@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "host/HostModule.h"
-#include "host/scene/Scene.h"
+#include "host/modules/Scene.h"
 
 namespace host {
 

@@ -3,16 +3,17 @@
 #include <memory>
 
 #include "host/HostModule.h"
-#include "host/scene/Entity.h"
-#include "host/scene/Scene.h"
+#include "host/modules/Entity.h"
+#include "host/modules/Scene.h"
 #include "runtime/Function.h"
 #include "runtime/Table.h"
 
 namespace host {
 
 // The engine's scene facility: loads scene files at once or asynchronously, registers scenes by id and puts them on
-// the scene manager's layers. Scenes and entities are handles with calls of their own (host/scene/Scene.h,
-// host/scene/Entity.h). Every call is journalled.
+// the scene manager's layers. Scenes and entities are weak handles with calls of their own (host/modules/Scene.h,
+// host/modules/Entity.h) and live by their reference counts, as host/scene/README.md writes down. Every call is
+// journalled.
 class GameScene : public HostModule {
 public:
     using HostModule::HostModule;
@@ -35,11 +36,14 @@ public:
         const runtime::Value& sceneId = {}, const runtime::Value& targetResolution = {}) = 0;
     virtual std::shared_ptr<Scene> createEmptyScene(const runtime::Value& sceneId,
                                                     const runtime::Value& formFactor = {}) = 0;
-    // On screen on a layer (a number or a name; 0 when none): the manager takes over the creator's reference. A
-    // scene already on screen moves to the layer.
+    // On screen on a layer (a number or a name; 0 when none), adding the manager's reference; a scene already on
+    // screen moves to the layer, and the manager holds one more.
     virtual void addToManager(const std::shared_ptr<Scene>& scene, const runtime::Value& layer = {}) = 0;
-    // Off screen, releasing the manager's reference; a scene that is not on the manager is left alone.
+    // Drops one of the manager's references; off screen with the last. A scene not on the manager is left alone.
     virtual void removeFromManager(const std::shared_ptr<Scene>& scene) = 0;
+    // A picture holder of no scene showing a picture file (the app's own or of the download cache), held by its
+    // creator; null, with a log line, for any other file.
+    virtual std::shared_ptr<Entity> createPicHolder(const runtime::Value& path) = 0;
 
     // For the automation harness. The visible, enabled buttons of a scene, or null for no scene.
     virtual runtime::TableRef getActiveButtons(const std::shared_ptr<Scene>& scene) = 0;

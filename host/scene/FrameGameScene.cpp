@@ -1,5 +1,7 @@
 #include "host/scene/FrameGameScene.h"
 
+#include <cmath>
+
 #include "host/scene/SceneWorld.h"
 #include "runtime/NumberText.h"
 
@@ -11,24 +13,26 @@ using runtime::Value;
 
 namespace {
 
-std::string textOf(const Value& v) {
-    if (v.isString()) return v.asString();
-    if (v.isNumber()) return runtime::numberText(v.asNumber());
-    return {};
+// A touch that moves less than this, in scene points, is still a press.
+constexpr double kDragSlop = 8;
+
+std::string textOf(const Value& v) { return idText(v).value_or(""); }
+
+std::shared_ptr<FrameScene> frameScene(const std::shared_ptr<Scene>& scene) {
+    return std::dynamic_pointer_cast<FrameScene>(scene);
 }
 
 }  // namespace
 
-FrameGameScene::FrameGameScene(Host& host, Journal& journal)
+FrameGameScene::FrameGameScene(Host& host, Journal& journal, std::shared_ptr<const SceneSettings> settings)
     : GameScene("GameScene", journal), host_(host), world_(std::make_shared<SceneWorld>(host, journal)) {
-    world_->wireAlpha();
+    world_->loader.settings = std::move(settings);
     std::weak_ptr<SceneWorld> weak = world_;
     host_.addFrameTask(Host::FramePhase::Timers, [weak](double) {
-        if (auto world = weak.lock()) {
-            // A Tweener added or replaced after this module is plugged in before it moves anything.
-            world->wireAlpha();
-            world->tick();
-        }
+        if (auto world = weak.lock()) world->clock.tick();
+    });
+    host_.addFrameTask(Host::FramePhase::Completions, [weak](double) {
+        if (auto world = weak.lock()) world->loader.tick();
     });
     host_.onStateEnd([weak](runtime::ScriptState& state) {
         if (auto world = weak.lock()) world->dropState(state);
@@ -41,7 +45,7 @@ FrameGameScene::~FrameGameScene() { world_->shutdown(); }
 std::shared_ptr<Scene> FrameGameScene::getSceneById(const Value& sceneId) {
     record("getSceneById", {sceneId});
     std::string id = textOf(sceneId);
-    return id.empty() ? nullptr : world_->sceneById(id);
+    return id.empty() ? nullptr : world_->registry.byId(id);
 }
 
 std::shared_ptr<Scene> FrameGameScene::createFromFile(const Value& file, const Value& path, const Value& isBundled,
@@ -52,18 +56,18 @@ std::shared_ptr<Scene> FrameGameScene::createFromFile(const Value& file, const V
         host_.write("GameScene.createFromFile: no scene file named");
         return nullptr;
     }
-    auto resolved = world_->resolve(name, textOf(path));
+    auto resolved = world_->loader.resolve(name, textOf(path));
     std::string error;
-    auto parsed = world_->load(resolved, error);
+    auto parsed = world_->loader.read(resolved, error);
     if (!parsed) {
         host_.write("GameScene.createFromFile: cannot load \"" + resolved.string() + "\": " + error);
         return nullptr;
     }
     std::string id = textOf(sceneId);
     if (id.empty()) id = parsed->id.empty() ? resolved.stem().string() : parsed->id;
-    auto scene = world_->newScene(id, resolved.string());
-    world_->fill(*scene, *parsed);
-    world_->registerScene(scene);
+    auto scene = world_->registry.create(id, resolved.string());
+    world_->loader.fill(*scene, *parsed);
+    world_->registry.registerId(scene);
     return scene;
 }
 
@@ -79,107 +83,196 @@ std::shared_ptr<Scene> FrameGameScene::createFromFileAsync(const Value& file, co
         host_.write("GameScene.createFromFileAsync: no scene file named");
         return nullptr;
     }
-    auto resolved = world_->resolve(name, textOf(path));
-    auto scene = world_->newScene(textOf(sceneId), resolved.string());
+    auto resolved = world_->loader.resolve(name, textOf(path));
+    auto scene = world_->registry.create(textOf(sceneId), resolved.string());
     scene->loaded_ = false;
-    auto* state = runtime::ScriptState::current();
-    world_->addPending({scene, resolved, owner, callback, state});
-    if (!world_->holdLoads) {
-        std::weak_ptr<SceneWorld> weakWorld = world_;
-        std::weak_ptr<Scene> weakScene = scene;
-        host_.post(state, [weakWorld, weakScene] {
-            auto world = weakWorld.lock();
-            auto pending = weakScene.lock();
-            if (world && pending) world->finishLoad(pending, std::nullopt);
-        });
-    }
+    world_->loader.begin({scene, resolved, owner, callback, runtime::ScriptState::current()}, name);
     return scene;
 }
 
 std::shared_ptr<Scene> FrameGameScene::createEmptyScene(const Value& sceneId, const Value& formFactor) {
     record("createEmptyScene", {sceneId, formFactor});
-    auto scene = world_->newScene(textOf(sceneId), "");
-    world_->registerScene(scene);
+    auto scene = world_->registry.create(textOf(sceneId), "");
+    std::string ff = textOf(formFactor);
+    if (auto cut = ff.find('_'); cut != std::string::npos) {
+        auto w = runtime::toNumber(Value(ff.substr(0, cut))), h = runtime::toNumber(Value(ff.substr(cut + 1)));
+        if (w && h && *w > 0 && *h > 0) scene->target_ = Size{*w, *h};
+    }
+    world_->registry.registerId(scene);
     return scene;
 }
 
-void FrameGameScene::addToManager(const std::shared_ptr<Scene>& scene, const Value& layer) {
-    record("addToManager", {Value(scene), layer});
-    if (!scene || scene->released()) {
+void FrameGameScene::addToManager(const std::shared_ptr<Scene>& given, const Value& layer) {
+    record("addToManager", {Value(given), layer});
+    auto scene = frameScene(given);
+    if (!scene || scene->released() || scene->world_.lock() != world_) {
         host_.write(std::string("GameScene.addToManager: ") +
                     (scene ? "released scene \"" + scene->sceneId() + "\"" : std::string("no scene given")));
         return;
     }
-    world_->place(scene, layer);
+    world_->registry.place(scene, layer);
 }
 
-void FrameGameScene::removeFromManager(const std::shared_ptr<Scene>& scene) {
-    record("removeFromManager", {Value(scene)});
+void FrameGameScene::removeFromManager(const std::shared_ptr<Scene>& given) {
+    record("removeFromManager", {Value(given)});
+    auto scene = frameScene(given);
     if (!scene) {
         host_.write("GameScene.removeFromManager: no scene given");
         return;
     }
-    if (!world_->onManager(*scene)) {
+    if (!world_->registry.unplace(*scene))
         host_.write("GameScene.removeFromManager: the scene \"" + scene->sceneId() + "\" is not on the manager");
-        return;
-    }
-    world_->unplace(*scene);
 }
 
-TableRef FrameGameScene::getActiveButtons(const std::shared_ptr<Scene>& scene) {
-    record("getActiveButtons", {Value(scene)});
+std::shared_ptr<Entity> FrameGameScene::createPicHolder(const Value& path) {
+    record("createPicHolder", {path});
+    std::string why;
+    auto file = world_->pictureFile(path.isString() ? path.asString() : std::string(), why);
+    if (!file) {
+        host_.write("GameScene.createPicHolder: " + why);
+        return nullptr;
+    }
+    EntityProps props;
+    props.id = std::filesystem::path(*file).filename().string();
+    props.picHolder = true;
+    props.picture = *file;
+    auto holder = world_->tree.make(nullptr, props);
+    holder->refs_ = 1;
+    return holder;
+}
+
+TableRef FrameGameScene::getActiveButtons(const std::shared_ptr<Scene>& given) {
+    record("getActiveButtons", {Value(given)});
+    auto scene = frameScene(given);
     if (!scene || scene->released()) return nullptr;
     auto out = Table::make();
-    world_->collectActive(*scene->root_, out);
+    world_->collectActive(*scene->root(), out);
     return out;
 }
 
 bool FrameGameScene::pressButton(const Value& sceneArg, const Value& buttonId, const Value& inEntity,
                                  const Value& entity) {
     record("pressButton", {sceneArg, buttonId, inEntity, entity});
-    auto scene = sceneArg.isObject() ? sceneArg.as<Scene>() : world_->sceneById(textOf(sceneArg));
+    auto scene = sceneArg.isObject() ? sceneArg.as<FrameScene>() : world_->registry.byId(textOf(sceneArg));
     if (!scene || scene->released()) {
         host_.write("GameScene.pressButton: no scene " + runtime::toText(sceneArg));
         return false;
     }
-    std::shared_ptr<Entity> within;
+    std::shared_ptr<FrameEntity> within = scene->root();
     if (inEntity.truthy()) {
-        within = entity.as<Entity>();
-        if (!within || within->released_ || within->scene_.lock() != scene) {
+        within = entity.as<FrameEntity>();
+        if (!within || within->released() || within->scene() != scene) {
             host_.write("GameScene.pressButton: no entity " + runtime::toText(entity) + " in \"" + scene->sceneId() +
                         "\"");
             return false;
         }
     }
-    return world_->pressIn(*scene, buttonId, within.get(), "pressButton");
+    auto button = within->find(buttonId);
+    if (!button) {
+        host_.write("GameScene.pressButton: no button \"" + runtime::toText(buttonId) + "\" in \"" +
+                    within->entityId() + "\"");
+        return false;
+    }
+    return world_->press(*button, "pressButton");
 }
 
 void FrameGameScene::printAllActiveScenes() {
     record("printAllActiveScenes");
     host_.write("GameScene: active scenes");
-    if (world_->manager().empty()) host_.write("  (none)");
-    for (const auto& p : world_->manager()) {
+    auto placed = world_->registry.onScreen();
+    if (placed.empty()) host_.write("  (none)");
+    for (const auto& p : placed) {
         host_.write("  layer " + runtime::toText(p.layer) + ": \"" + p.scene->sceneId() + "\"" +
-                    (p.scene->file_.empty() ? "" : " (" + p.scene->file_ + ")"));
+                    (p.scene->file().empty() ? "" : " (" + p.scene->file() + ")"));
     }
 }
 
-void FrameGameScene::setAssetRoot(std::filesystem::path root) { world_->assetRoot = std::move(root); }
-void FrameGameScene::holdAsyncLoads(bool hold) { world_->holdLoads = hold; }
+void FrameGameScene::setAssetRoot(std::filesystem::path root) { world_->loader.assetRoot = std::move(root); }
+void FrameGameScene::holdAsyncLoads(bool hold) { world_->loader.hold = hold; }
 bool FrameGameScene::completeLoad(const std::shared_ptr<Scene>& scene) {
-    return world_->finishLoad(scene, std::nullopt);
+    return world_->loader.finish(frameScene(scene), true);
 }
-bool FrameGameScene::failLoad(const std::shared_ptr<Scene>& scene) { return world_->finishLoad(scene, false); }
-size_t FrameGameScene::pendingLoads() const { return world_->pendingLoads(); }
+bool FrameGameScene::failLoad(const std::shared_ptr<Scene>& scene) {
+    return world_->loader.finish(frameScene(scene), false);
+}
+size_t FrameGameScene::pendingLoads() const { return world_->loader.pending(); }
 
 void FrameGameScene::endState(const std::shared_ptr<Entity>& entity) {
-    if (entity) world_->endState(*entity);
+    if (auto e = std::dynamic_pointer_cast<FrameEntity>(entity)) world_->clock.endState(*e);
 }
 
 bool FrameGameScene::isOnManager(const std::shared_ptr<Scene>& scene) const {
-    return scene && world_->onManager(*scene);
+    auto s = frameScene(scene);
+    return s && world_->registry.onManager(*s);
 }
 
-size_t FrameGameScene::liveScenes() const { return world_->scenes().size(); }
+size_t FrameGameScene::liveScenes() const { return world_->registry.scenes().size(); }
+
+std::vector<std::shared_ptr<FrameScene>> FrameGameScene::onScreen() const {
+    std::vector<std::shared_ptr<FrameScene>> out;
+    for (const auto& p : world_->registry.onScreen()) out.push_back(p.scene);
+    return out;
+}
+
+void FrameGameScene::setUserPicture(const std::string& userId, const std::string& path, bool flag) {
+    (flag ? world_->userFlags : world_->userPictures)[userId] = path;
+}
+
+std::optional<FrameGameScene::Hit> FrameGameScene::hitTest(double x, double y) const {
+    auto placed = world_->registry.onScreen();
+    for (auto it = placed.rbegin(); it != placed.rend(); ++it) {
+        DisplayScale scale = it->scene->displayScale();
+        double px = x / scale.x, py = y / scale.y;
+        auto order = it->scene->drawOrder();
+        for (auto e = order.rbegin(); e != order.rend(); ++e) {
+            auto area = (*e)->visibleArea();
+            if (area && area->contains(px, py)) return Hit{*e, scale};
+        }
+    }
+    return std::nullopt;
+}
+
+void FrameGameScene::touchDown(double x, double y) {
+    touch_.reset();
+    auto hit = hitTest(x, y);
+    if (!hit) return;
+    Touch t;
+    t.scale = hit->scale;
+    t.x = x / t.scale.x;
+    t.y = y / t.scale.y;
+    for (auto e = hit->entity; e && !e->isTop(); e = e->parent()) {
+        if (t.button.expired() && e->props().button) t.button = e;
+        if (t.scroller.expired() && e->props().scroll != ScrollAxis::None) {
+            t.scroller = e;
+            t.offsetX = e->props().scrollX;
+            t.offsetY = e->props().scrollY;
+        }
+    }
+    touch_ = t;
+}
+
+void FrameGameScene::touchMove(double x, double y) {
+    if (!touch_) return;
+    auto scroller = touch_->scroller.lock();
+    if (!scroller || scroller->released()) return;
+    double dx = x / touch_->scale.x - touch_->x, dy = y / touch_->scale.y - touch_->y;
+    if (!touch_->dragging && std::hypot(dx, dy) < kDragSlop) return;
+    touch_->dragging = true;
+    // The content follows the finger: the offset runs against it, in the scroller's own points.
+    Transform t = scroller->toScene();
+    scroller->scrollTo(touch_->offsetX - dx / t.kx, touch_->offsetY - dy / t.ky);
+}
+
+bool FrameGameScene::touchUp(double x, double y) {
+    if (!touch_) return false;
+    touchMove(x, y);
+    Touch t = *touch_;
+    touch_.reset();
+    auto button = t.button.lock();
+    if (t.dragging || !button || button->released()) return false;
+    auto area = button->visibleArea();
+    if (!area || !area->contains(x / t.scale.x, y / t.scale.y)) return false;
+    return world_->press(*button, "touch");
+}
 
 }  // namespace host

@@ -2,173 +2,260 @@
 
 #include <algorithm>
 #include <fstream>
-#include <nlohmann/json.hpp>
+#include <set>
 #include <sstream>
+
+#include "host/core/Json.h"
+#include "runtime/Table.h"
 
 namespace host {
 
 namespace {
 
-using nlohmann::json;
+using runtime::TableRef;
+using runtime::Value;
 
-// Templates may build on templates; a cycle or a very deep chain stops here.
-constexpr int kMaxTemplateDepth = 16;
-// A template that holds itself among its children would nest without end.
+// Templates may build on templates, through their own `template` or their children's.
+constexpr size_t kMaxTemplateDepth = 16;
 constexpr int kMaxNesting = 64;
 constexpr size_t kMaxEntities = 10000;
 
+bool isList(const Value& v) { return v.isTable() && v.asTable()->length() == v.asTable()->count(); }
+bool isRecord(const Value& v) { return v.isTable() && v.asTable()->length() == 0; }
+
 class Reader {
 public:
-    explicit Reader(std::vector<std::string>& warnings) : warnings_(warnings) {}
+    Reader(std::vector<std::string>& warnings, TableRef templates)
+        : warnings_(warnings), raw_(std::move(templates)) {}
 
     void warn(const std::string& where, const std::string& what) { warnings_.push_back(where + ": " + what); }
 
-    double number(const json& obj, const char* key, double fallback, const std::string& where) {
-        auto it = obj.find(key);
-        if (it == obj.end()) return fallback;
-        if (it->is_number()) return it->get<double>();
+    double number(const TableRef& obj, const char* key, double fallback, const std::string& where) {
+        Value v = obj->get(key);
+        if (v.isNil()) return fallback;
+        if (v.isNumber()) return v.asNumber();
         warn(where, std::string("\"") + key + "\" is not a number");
         return fallback;
     }
-    bool boolean(const json& obj, const char* key, bool fallback, const std::string& where) {
-        auto it = obj.find(key);
-        if (it == obj.end()) return fallback;
-        if (it->is_boolean()) return it->get<bool>();
-        warn(where, std::string("\"") + key + "\" is not a boolean");
-        return fallback;
+    void field(const TableRef& obj, const char* key, double& out, const std::string& where) {
+        out = number(obj, key, out, where);
     }
-    std::optional<std::string> text(const json& obj, const char* key, const std::string& where) {
-        auto it = obj.find(key);
-        if (it == obj.end()) return std::nullopt;
-        if (it->is_string()) return it->get<std::string>();
+    void boolean(const TableRef& obj, const char* key, bool& out, const std::string& where) {
+        Value v = obj->get(key);
+        if (v.isNil()) return;
+        if (v.isBool()) {
+            out = v.asBool();
+        } else {
+            warn(where, std::string("\"") + key + "\" is not a boolean");
+        }
+    }
+    std::optional<std::string> text(const TableRef& obj, const char* key, const std::string& where) {
+        Value v = obj->get(key);
+        if (v.isNil()) return std::nullopt;
+        if (v.isString()) return v.asString();
         warn(where, std::string("\"") + key + "\" is not a text");
         return std::nullopt;
     }
-    void pair(const json& obj, const char* key, const char* a, const char* b, double& outA, double& outB,
+    TableRef record(const TableRef& obj, const char* key, const std::string& where) {
+        Value v = obj->get(key);
+        if (v.isNil()) return nullptr;
+        if (isRecord(v)) return v.asTable();
+        warn(where, std::string("\"") + key + "\" is not an object");
+        return nullptr;
+    }
+    void pair(const TableRef& obj, const char* key, const char* a, const char* b, double& outA, double& outB,
               const std::string& where) {
-        auto it = obj.find(key);
-        if (it == obj.end()) return;
-        if (!it->is_object()) {
-            warn(where, std::string("\"") + key + "\" is not an object");
-            return;
+        if (auto r = record(obj, key, where)) {
+            field(r, a, outA, where + "." + key);
+            field(r, b, outB, where + "." + key);
         }
-        outA = number(*it, a, outA, where + "." + key);
-        outB = number(*it, b, outB, where + "." + key);
     }
 
-    // The entity's fields with its template chain applied: the entity's own fields win.
-    json resolve(const json& def, const json& templates, const std::string& where, int depth = 0) {
-        auto it = def.find("template");
-        if (it == def.end()) return def;
-        if (!it->is_string()) {
-            warn(where, "\"template\" is not a text");
-            return def;
-        }
-        std::string name = it->get<std::string>();
-        auto found = templates.find(name);
-        if (found == templates.end() || !found->is_object()) {
+    // The resolved template, or null when there is none to build on (after a log line).
+    const EntityDef* templ(const std::string& name, const std::string& where) {
+        if (auto it = resolved_.find(name); it != resolved_.end()) return &it->second;
+        Value raw = raw_ ? raw_->get(name) : Value();
+        if (!isRecord(raw)) {
             warn(where, "no template \"" + name + "\"");
-            return def;
+            return nullptr;
         }
-        if (depth >= kMaxTemplateDepth) {
+        if (std::find(resolving_.begin(), resolving_.end(), name) != resolving_.end()) {
             warn(where, "template \"" + name + "\" builds on itself");
-            return def;
+            return nullptr;
         }
-        json merged = resolve(*found, templates, where, depth + 1);
-        if (!merged.contains("id")) merged["id"] = name;
-        for (auto field = def.begin(); field != def.end(); ++field)
-            if (field.key() != "template") merged[field.key()] = field.value();
-        return merged;
+        if (resolving_.size() >= kMaxTemplateDepth) {
+            warn(where, "template \"" + name + "\" is too deep: templates build on templates at most " +
+                            std::to_string(kMaxTemplateDepth) + " deep");
+            return nullptr;
+        }
+        resolving_.push_back(name);
+        auto def = entity(raw, "template " + name, 0);
+        resolving_.pop_back();
+        if (!def) return nullptr;
+        if (def->props.id.empty()) def->props.id = name;
+        return &resolved_.emplace(name, std::move(*def)).first->second;
     }
 
-    EntityDef entity(const json& raw, const json& templates, const std::string& where, int nesting = 0) {
-        EntityDef e;
-        ++made_;
-        if (!raw.is_object()) {
+    // Nothing once the file's entities would pass the cap.
+    std::optional<EntityDef> entity(const Value& raw, const std::string& where, int nesting) {
+        if (!isRecord(raw)) {
             warn(where, "an entity is not an object");
-            return e;
+            return room(1) ? std::optional<EntityDef>(EntityDef{}) : std::nullopt;
         }
-        json def = resolve(raw, templates, where);
-        e.id = text(def, "id", where).value_or("");
-        std::string at = e.id.empty() ? where : where + " \"" + e.id + "\"";
-        e.layer = number(def, "layer", e.layer, at);
-        pair(def, "position", "x", "y", e.x, e.y, at);
-        pair(def, "size", "w", "h", e.w, e.h, at);
-        pair(def, "scale", "w", "h", e.scaleW, e.scaleH, at);
-        e.alpha = number(def, "alpha", e.alpha, at);
-        e.visible = boolean(def, "visible", e.visible, at);
-        e.button = boolean(def, "button", e.button, at);
-        e.buttonState = text(def, "buttonState", at).value_or(e.buttonState);
-        e.text = text(def, "text", at);
-        e.charSpacing = number(def, "charSpacing", e.charSpacing, at);
-        e.charWidth = number(def, "charWidth", e.charWidth, at);
-        e.multiLine = boolean(def, "multiLine", e.multiLine, at);
-        e.picHolder = boolean(def, "picHolder", e.picHolder, at);
-        e.state = text(def, "state", at);
-        if (auto states = def.find("states"); states != def.end()) {
-            if (states->is_object()) {
-                for (auto s = states->begin(); s != states->end(); ++s)
-                    e.states[s.key()] = state(s.value(), at + "." + s.key());
-            } else {
-                warn(at, "\"states\" is not an object");
+        const TableRef obj = raw.asTable();
+        EntityDef e;
+        bool ownChildren = obj->has("children");
+        if (auto name = text(obj, "template", where)) {
+            if (const EntityDef* base = templ(*name, where)) {
+                e = *base;
+                if (ownChildren) e.children.reset();
             }
         }
-        if (e.state && !e.states.count(*e.state)) {
+        size_t inherited = e.children ? e.count - 1 : 0;
+        if (!room(1 + inherited)) return std::nullopt;
+        e.count = 1 + inherited;
+
+        EntityProps& p = e.props;
+        if (auto id = text(obj, "id", where)) p.id = *id;
+        std::string at = p.id.empty() ? where : where + " \"" + p.id + "\"";
+        field(obj, "layer", p.layer, at);
+        field(obj, "z", p.z, at);
+        pair(obj, "position", "x", "y", p.x, p.y, at);
+        pair(obj, "size", "w", "h", p.w, p.h, at);
+        pair(obj, "scale", "w", "h", p.scaleW, p.scaleH, at);
+        pair(obj, "pivot", "x", "y", p.pivotX, p.pivotY, at);
+        anchor(obj, p, at);
+        field(obj, "alpha", p.alpha, at);
+        boolean(obj, "visible", p.visible, at);
+        boolean(obj, "button", p.button, at);
+        if (auto s = text(obj, "buttonState", at)) p.buttonState = *s;
+        if (auto t = text(obj, "text", at)) p.text = *t;
+        field(obj, "charSpacing", p.charSpacing, at);
+        p.fileCharSpacing = p.charSpacing;
+        field(obj, "charWidth", p.charWidth, at);
+        boolean(obj, "multiLine", p.multiLine, at);
+        boolean(obj, "picHolder", p.picHolder, at);
+        if (auto pic = text(obj, "picture", at)) p.picture = *pic;
+        boolean(obj, "clip", p.clip, at);
+        if (auto mask = text(obj, "mask", at)) p.maskId = *mask;
+        if (auto axis = text(obj, "scroll", at)) {
+            static const std::map<std::string, ScrollAxis> kAxes = {
+                {"x", ScrollAxis::X}, {"y", ScrollAxis::Y}, {"both", ScrollAxis::Both}};
+            auto found = kAxes.find(*axis);
+            if (found != kAxes.end()) {
+                p.scroll = found->second;
+            } else {
+                warn(at, "\"scroll\" is not \"x\", \"y\" or \"both\"");
+            }
+        }
+        if (auto s = text(obj, "state", at)) e.state = *s;
+        if (auto states = record(obj, "states", at)) {
+            auto own = std::make_shared<StateMap>();
+            states->forEach([&](const Value& k, const Value& v) { (*own)[runtime::toText(k)] = state(v, at + "." + runtime::toText(k)); });
+            e.states = std::move(own);
+        }
+        if (e.state && (!e.states || !e.states->count(*e.state))) {
             warn(at, "no state \"" + *e.state + "\" to start in");
             e.state.reset();
         }
-        if (auto children = def.find("children"); children != def.end()) {
-            if (nesting >= kMaxNesting) {
-                warn(at, "children nest too deep");
-            } else if (made_ >= kMaxEntities) {
-                if (!overflow_) warn(at, "too many entities: the rest are left out");
-                overflow_ = true;
-            } else if (children->is_array()) {
-                for (const auto& child : *children) e.children.push_back(entity(child, templates, at, nesting + 1));
-            } else {
-                warn(at, "\"children\" is not a list");
-            }
-        }
+        if (ownChildren) children(obj->get("children"), e, at, nesting);
         return e;
     }
 
-    StateDef state(const json& raw, const std::string& where) {
+    StateDef state(const Value& raw, const std::string& where) {
         StateDef s;
-        if (!raw.is_object()) {
+        if (!isRecord(raw)) {
             warn(where, "a state is not an object");
             return s;
         }
-        if (auto d = raw.find("duration"); d != raw.end()) {
-            if (d->is_number() && d->get<double>() >= 0) {
-                s.duration = d->get<double>();
+        const TableRef obj = raw.asTable();
+        Value d = obj->get("duration");
+        if (!d.isNil()) {
+            if (d.isNumber() && d.asNumber() >= 0) {
+                s.duration = d.asNumber();
             } else {
                 warn(where, "\"duration\" is not a number of seconds");
             }
         }
-        if (auto cues = raw.find("cuePoints"); cues != raw.end()) {
-            if (!cues->is_array()) {
-                warn(where, "\"cuePoints\" is not a list");
-            } else {
-                for (const auto& cue : *cues) {
-                    auto name = cue.is_object() ? text(cue, "name", where) : std::nullopt;
-                    if (!name || name->empty()) {
-                        warn(where, "a cue point has no name");
-                        continue;
-                    }
-                    double time = number(cue, "time", 0, where + "." + *name);
-                    if (s.duration && time > *s.duration)
-                        warn(where, "cue point \"" + *name + "\" comes after the end");
-                    s.cuePoints.push_back({*name, time});
-                }
-                std::stable_sort(s.cuePoints.begin(), s.cuePoints.end(),
-                                 [](const CuePoint& a, const CuePoint& b) { return a.time < b.time; });
-            }
+        Value cues = obj->get("cuePoints");
+        if (cues.isNil()) return s;
+        if (!isList(cues)) {
+            warn(where, "\"cuePoints\" is not a list");
+            return s;
         }
+        cues.asTable()->forEach([&](const Value&, const Value& cue) {
+            auto name = isRecord(cue) ? text(cue.asTable(), "name", where) : std::nullopt;
+            if (!name || name->empty()) {
+                warn(where, "a cue point has no name");
+                return;
+            }
+            double time = number(cue.asTable(), "time", 0, where + "." + *name);
+            if (s.duration && time > *s.duration) warn(where, "cue point \"" + *name + "\" comes after the end");
+            s.cuePoints.push_back({*name, time});
+        });
+        std::stable_sort(s.cuePoints.begin(), s.cuePoints.end(),
+                         [](const CuePoint& a, const CuePoint& b) { return a.time < b.time; });
         return s;
     }
 
+    // Entities of a list, until the cap.
+    void list(const Value& raw, EntityList& out, const std::string& where, int nesting) {
+        auto items = raw.asTable();
+        items->forEach([&](const Value&, const Value& item) {
+            auto def = entity(item, where, nesting);
+            if (!def) return false;
+            out.push_back(std::move(*def));
+            return true;
+        });
+    }
+
+    std::map<std::string, EntityDef>& resolved() { return resolved_; }
+
 private:
+    bool room(size_t n) {
+        if (made_ + n <= kMaxEntities) {
+            made_ += n;
+            return true;
+        }
+        if (!overflow_) warn("scene", "more than " + std::to_string(kMaxEntities) + " entities: the rest are left out");
+        overflow_ = true;
+        return false;
+    }
+
+    void children(const Value& raw, EntityDef& e, const std::string& at, int nesting) {
+        if (!isList(raw)) {
+            warn(at, "\"children\" is not a list");
+            return;
+        }
+        if (nesting >= kMaxNesting) {
+            warn(at, "children nest too deep");
+            return;
+        }
+        auto own = std::make_shared<EntityList>();
+        list(raw, *own, at, nesting + 1);
+        for (const auto& child : *own) e.count += child.count;
+        e.children = std::move(own);
+    }
+
+    void anchor(const TableRef& obj, EntityProps& p, const std::string& at) {
+        auto r = record(obj, "anchor", at);
+        if (!r) return;
+        Anchor a;
+        auto point = text(r, "point", at + ".anchor");
+        if (!point || !namedPoint(*point, a.fx, a.fy)) {
+            warn(at, "\"anchor\" names no point of an entity");
+            return;
+        }
+        field(r, "x", a.dx, at + ".anchor");
+        field(r, "y", a.dy, at + ".anchor");
+        boolean(r, "percent", a.percent, at + ".anchor");
+        p.anchor = a;
+    }
+
     std::vector<std::string>& warnings_;
+    TableRef raw_;
+    std::map<std::string, EntityDef> resolved_;
+    std::vector<std::string> resolving_;
     size_t made_ = 0;
     bool overflow_ = false;
 };
@@ -176,63 +263,69 @@ private:
 }  // namespace
 
 std::optional<SceneFile> parseSceneFile(std::string_view text, std::string& error, std::vector<std::string>& warnings) {
-    json doc = json::parse(text.begin(), text.end(), nullptr, false);
-    if (doc.is_discarded()) {
-        error = "not JSON";
+    std::string why;
+    auto doc = parseJson(text, &why);
+    if (!doc) {
+        error = "not JSON (" + why + ")";
         return std::nullopt;
     }
-    if (!doc.is_object()) {
+    if (!isRecord(*doc)) {
         error = "not a scene (the top level is not an object)";
         return std::nullopt;
     }
-    Reader reader(warnings);
+    const TableRef top = doc->asTable();
+    Reader probe(warnings, nullptr);
+    TableRef templates = probe.record(top, "templates", "scene");
+    Reader reader(warnings, templates);
     SceneFile scene;
-    scene.id = reader.text(doc, "id", "scene").value_or("");
-    reader.pair(doc, "size", "w", "h", scene.w, scene.h, "scene");
+    scene.id = reader.text(top, "id", "scene").value_or("");
+    reader.pair(top, "size", "w", "h", scene.w, scene.h, "scene");
+    if (top->has("targetResolution")) {
+        double x = 0, y = 0;
+        reader.pair(top, "targetResolution", "x", "y", x, y, "scene");
+        if (x > 0 && y > 0) {
+            scene.targetW = x;
+            scene.targetH = y;
+        } else {
+            reader.warn("scene", "\"targetResolution\" is not two positive numbers");
+        }
+    }
+    reader.field(top, "scaleMode", scene.scaleMode, "scene");
+    reader.boolean(top, "normalizedCoords", scene.normalizedCoords, "scene");
 
-    if (auto sounds = doc.find("sounds"); sounds != doc.end()) {
-        if (sounds->is_array()) {
-            for (const auto& s : *sounds) {
-                if (s.is_string()) {
-                    scene.sounds.push_back(s.get<std::string>());
-                } else {
-                    reader.warn("sounds", "a sound id is not a text");
-                }
+    Value sounds = top->get("sounds");
+    if (isList(sounds)) {
+        sounds.asTable()->forEach([&](const Value&, const Value& s) {
+            if (s.isString()) {
+                scene.sounds.push_back(s.asString());
+            } else {
+                reader.warn("sounds", "a sound id is not a text");
             }
-        } else {
-            reader.warn("scene", "\"sounds\" is not a list");
-        }
+        });
+    } else if (!sounds.isNil()) {
+        reader.warn("scene", "\"sounds\" is not a list");
     }
 
-    static const json kNone = json::object();
-    const json* templates = &kNone;
-    if (auto t = doc.find("templates"); t != doc.end()) {
-        if (t->is_object()) {
-            templates = &*t;
-        } else {
-            reader.warn("scene", "\"templates\" is not an object");
-        }
+    if (templates) {
+        templates->forEach([&](const Value& name, const Value&) {
+            reader.templ(runtime::toText(name), "templates");
+        });
     }
-    for (auto t = templates->begin(); t != templates->end(); ++t) {
-        EntityDef def = reader.entity(t.value(), *templates, "template " + t.key());
-        if (def.id.empty()) def.id = t.key();
-        scene.templates[t.key()] = std::move(def);
+    Value entities = top->get("entities");
+    if (isList(entities)) {
+        reader.list(entities, scene.entities, "entities", 0);
+    } else if (!entities.isNil()) {
+        reader.warn("scene", "\"entities\" is not a list");
     }
-
-    if (auto entities = doc.find("entities"); entities != doc.end()) {
-        if (entities->is_array()) {
-            for (const auto& e : *entities) scene.entities.push_back(reader.entity(e, *templates, "entities"));
-        } else {
-            reader.warn("scene", "\"entities\" is not a list");
-        }
-    }
+    scene.templates = std::make_shared<const std::map<std::string, EntityDef>>(std::move(reader.resolved()));
     return scene;
 }
 
 std::optional<SceneFile> readSceneFile(const std::filesystem::path& file, std::string& error,
                                        std::vector<std::string>& warnings) {
     std::ifstream in(file, std::ios::binary);
-    if (!in) {
+    std::error_code ec;
+    if (!in || std::filesystem::is_directory(file, ec)) {
         error = "cannot read " + file.string();
         return std::nullopt;
     }

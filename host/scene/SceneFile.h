@@ -2,10 +2,13 @@
 
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "host/scene/EntityProps.h"
 
 namespace host {
 
@@ -20,33 +23,29 @@ struct StateDef {
     std::optional<double> duration;
     std::vector<CuePoint> cuePoints;  // by time, the file's order on a tie
 };
+using StateMap = std::map<std::string, StateDef>;
 
-// One entity as a scene file describes it, with its template already applied.
+struct EntityDef;
+using EntityList = std::vector<EntityDef>;
+
+// One entity as a scene file describes it, with its template applied. States and children are shared, not
+// copied, between a template and the entities made from it.
 struct EntityDef {
-    std::string id;
-    double layer = 0;
-    double x = 0, y = 0;
-    double w = 0, h = 0;
-    double scaleW = 1, scaleH = 1;
-    double alpha = 1;
-    bool visible = true;
-    bool button = false;
-    std::string buttonState = "normal";
-    std::optional<std::string> text;
-    double charSpacing = 0;
-    double charWidth = 10;
-    bool multiLine = false;
-    bool picHolder = false;
+    EntityProps props;
     std::optional<std::string> state;
-    std::map<std::string, StateDef> states;
-    std::vector<EntityDef> children;
+    std::shared_ptr<const StateMap> states;
+    std::shared_ptr<const EntityList> children;
+    size_t count = 1;  // entities in this tree, itself included
 };
 
 struct SceneFile {
     std::string id;
     double w = 0, h = 0;
+    std::optional<double> targetW, targetH;
+    double scaleMode = 0;
+    bool normalizedCoords = false;
     std::vector<std::string> sounds;
-    std::map<std::string, EntityDef> templates;
+    std::shared_ptr<const std::map<std::string, EntityDef>> templates;
     std::vector<EntityDef> entities;
 };
 

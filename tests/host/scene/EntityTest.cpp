@@ -1,6 +1,6 @@
-#include "host/scene/Entity.h"
+#include "host/scene/FrameEntity.h"
 
-#include "host/scene/Scene.h"
+#include "host/scene/FrameScene.h"
 #include "host/scene/SceneFixture.h"
 
 using runtime::Table;
@@ -29,7 +29,7 @@ struct Entities : scenetest::SceneFixture {
         });
     }
 
-    std::shared_ptr<host::Scene> scene;
+    std::shared_ptr<host::FrameScene> scene;
     std::shared_ptr<host::Entity> main;
 };
 
@@ -73,6 +73,28 @@ TEST_F(Entities, ReferenceCountsDecideWhenAnEntityIsReleased) {
     amount->addChild(main);  // a parent of its own: refused
     EXPECT_EQ(amount->get("main"), nullptr);
     EXPECT_TRUE(printedPart("an entity cannot hold itself or a parent of its own"));
+}
+
+TEST_F(Entities, AnEntityLivesByItsCountNotByItsHandles) {
+    // The journal holds every handle it saw.
+    host.journal().setEnabled(false);
+    host.journal().clear();
+    const size_t before = scene->liveEntities();
+    std::weak_ptr<host::Entity> loose;
+    {
+        auto made = scene->createEntity("card", 0, "loose", false);
+        scene->createEntity("card", 0, "placed");
+        loose = made;
+    }
+    // No handle left, yet the creator's reference and the scene's hold keep both.
+    ASSERT_FALSE(loose.expired());
+    EXPECT_TRUE(loose.lock()->isValid());
+    EXPECT_NE(scene->get("placed"), nullptr);
+    EXPECT_EQ(scene->liveEntities(), before + 6);  // each with its two children
+
+    loose.lock()->release();
+    EXPECT_TRUE(loose.expired());  // released and unheld: the object is gone, children too
+    EXPECT_EQ(scene->liveEntities(), before + 3);
 }
 
 TEST_F(Entities, AReleasedSceneReleasesAllItsEntitiesDetachedOnesToo) {

@@ -40,10 +40,10 @@ TEST_F(GameScenes, ScenesAreRegisteredUnderTheirIds) {
     EXPECT_EQ(calls[0].args, (runtime::Values{"menu.json", "", false, false, "lobbyMenu"}));
 }
 
-TEST_F(GameScenes, TheManagerTakesOverTheCreatorsReference) {
+TEST_F(GameScenes, TheManagerHoldsAReferenceForEachPlacement) {
     auto shown = menu();
     scenes->addToManager(shown, 0);
-    scenes->addToManager(shown, "kGuideLayer");  // moves, holds no second reference
+    scenes->addToManager(shown, "kGuideLayer");  // moves, and the manager holds it twice
     auto kept = scenes->createEmptyScene("highlightScene", "1136_640");
     host.clearPrinted();
     scenes->printAllActiveScenes();
@@ -57,21 +57,54 @@ TEST_F(GameScenes, TheManagerTakesOverTheCreatorsReference) {
     EXPECT_TRUE(printedPart("GameScene.removeFromManager: the scene \"highlightScene\" is not on the manager"));
 
     scenes->removeFromManager(shown);
+    EXPECT_TRUE(scenes->isOnManager(shown));  // the second placement's hold
+    scenes->removeFromManager(shown);
+    EXPECT_FALSE(scenes->isOnManager(shown));
+    EXPECT_TRUE(shown->isValid());  // the creator's reference
+    EXPECT_EQ(scenes->getSceneById("menu"), shown);
+    shown->release();
     EXPECT_FALSE(shown->isValid());
     EXPECT_EQ(scenes->getSceneById("menu"), nullptr);
-    EXPECT_FALSE(scenes->isOnManager(shown));
 
-    // One reference more keeps a scene through its removal.
+    // Released while on the manager: the manager's hold keeps it until it comes off.
     auto held = menu();
-    held->addRef();
     scenes->addToManager(held, 2);
-    scenes->removeFromManager(held);
-    EXPECT_TRUE(held->isValid());
     held->release();
+    EXPECT_TRUE(held->isValid());
+    scenes->removeFromManager(held);
     EXPECT_FALSE(held->isValid());
     scenes->addToManager(held);
     EXPECT_TRUE(printedPart("GameScene.addToManager: released scene \"menu\""));
     EXPECT_EQ(scenes->liveScenes(), 1u);
+}
+
+TEST_F(GameScenes, ScenesGoOnScreenByLayerAndNamedLayersLieAboveNumberedOnes) {
+    auto guide = scenes->createEmptyScene("guide");
+    auto popup = scenes->createEmptyScene("popup");
+    auto lobby = scenes->createEmptyScene("lobby");
+    auto frame = scenes->createEmptyScene("frame");
+    scenes->addToManager(guide, "kGuideLayer");
+    scenes->addToManager(popup, "kPopupLayer");
+    scenes->addToManager(lobby, 5);
+    scenes->addToManager(frame, 5);  // the later one of a layer above
+    scenes->addToManager(scenes->createEmptyScene("odd"), "noSuchLayer");
+    EXPECT_TRUE(printedPart("GameScene.addToManager: no layer \"noSuchLayer\", the scene goes on layer 0"));
+    std::vector<std::string> ids;
+    for (const auto& s : scenes->onScreen()) ids.push_back(s->sceneId());
+    EXPECT_EQ(ids, (std::vector<std::string>{"odd", "lobby", "frame", "guide", "popup"}));
+}
+
+TEST_F(GameScenes, HandlesOutliveTheirModuleAsNoOps) {
+    auto scene = menu();
+    auto main = scene->get("main");
+    host.removeModule("GameScene");
+    scenes.reset();
+    EXPECT_FALSE(scene->isValid());
+    EXPECT_FALSE(main->isValid());
+    main->setState("intro");
+    scene->release();
+    EXPECT_EQ(main->get("closeBtn"), nullptr);
+    EXPECT_EQ(scene->id(), Value("menu"));
 }
 
 TEST_F(GameScenes, AnAsyncLoadCallsBackOnceOnALaterFrame) {
@@ -79,7 +112,7 @@ TEST_F(GameScenes, AnAsyncLoadCallsBackOnceOnALaterFrame) {
     Calls loaded;
     auto scene = scenes->createFromFileAsync("menu.json", "", owner, loaded.fn(), "loader", false, false, "asyncMenu");
     ASSERT_NE(scene, nullptr);
-    EXPECT_FALSE(scene->loaded());
+    EXPECT_FALSE(scenetest::frameOf(scene)->loaded());
     EXPECT_EQ(scenes->getSceneById("asyncMenu"), nullptr);
     EXPECT_EQ(scene->get("main"), nullptr);
     EXPECT_EQ(loaded.size(), 0u);

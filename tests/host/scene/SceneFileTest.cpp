@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <string>
 #include <vector>
 
@@ -10,8 +12,9 @@ namespace {
 const std::string kScenes = std::string(ORVO_TEST_DATA) + "/scenes/";
 
 const host::EntityDef* child(const host::EntityDef& e, const std::string& id) {
-    for (const auto& c : e.children)
-        if (c.id == id) return &c;
+    if (!e.children) return nullptr;
+    for (const auto& c : *e.children)
+        if (c.props.id == id) return &c;
     return nullptr;
 }
 
@@ -28,21 +31,21 @@ TEST(SceneFile, TemplatesApplyUnderTheEntitysOwnFields) {
     ASSERT_EQ(scene->entities.size(), 3u);
 
     const auto& slot = scene->entities[1];
-    EXPECT_EQ(slot.id, "slot_1");
-    EXPECT_EQ(slot.x, 300);  // the entity's own field
-    EXPECT_EQ(slot.w, 200);  // from the template
+    EXPECT_EQ(slot.props.id, "slot_1");
+    EXPECT_EQ(slot.props.x, 300);  // the entity's own field
+    EXPECT_EQ(slot.props.w, 200);  // from the template
     EXPECT_EQ(slot.state, std::optional<std::string>("idle"));
     ASSERT_NE(child(slot, "cardBtn"), nullptr);
-    EXPECT_TRUE(child(slot, "cardBtn")->button);
-    EXPECT_FALSE(scene->entities[2].visible);
+    EXPECT_TRUE(child(slot, "cardBtn")->props.button);
+    EXPECT_FALSE(scene->entities[2].props.visible);
 
     // Cue points come by time, whatever the file's order.
-    const auto& intro = scene->entities[0].states.at("intro");
+    const auto& intro = scene->entities[0].states->at("intro");
     EXPECT_EQ(intro.duration, std::optional<double>(1.5));
     ASSERT_EQ(intro.cuePoints.size(), 2u);
     EXPECT_EQ(intro.cuePoints[0].name, "INTRO_EARLY");
-    EXPECT_FALSE(scene->entities[0].states.at("idle").duration.has_value());
-    EXPECT_EQ(scene->templates.at("card").id, "card");
+    EXPECT_FALSE(scene->entities[0].states->at("idle").duration.has_value());
+    EXPECT_EQ(scene->templates->at("card").props.id, "card");
 }
 
 TEST(SceneFile, WhatIsNoSceneFailsAndOddFieldsAreSkippedWithAWarning) {
@@ -73,10 +76,10 @@ TEST(SceneFile, WhatIsNoSceneFailsAndOddFieldsAreSkippedWithAWarning) {
     ASSERT_TRUE(odd);
     EXPECT_EQ(odd->sounds, std::vector<std::string>{"ok"});
     const auto& a = odd->entities.at(0);
-    EXPECT_EQ(a.alpha, 1);
-    EXPECT_EQ(a.x, 0);
+    EXPECT_EQ(a.props.alpha, 1);
+    EXPECT_EQ(a.props.x, 0);
     EXPECT_FALSE(a.state.has_value());
-    const auto& s = odd->entities.at(1).states.at("s");
+    const auto& s = odd->entities.at(1).states->at("s");
     EXPECT_FALSE(s.duration.has_value());
     EXPECT_TRUE(s.cuePoints.empty());
     EXPECT_EQ(warnings, (std::vector<std::string>{
@@ -88,4 +91,62 @@ TEST(SceneFile, WhatIsNoSceneFailsAndOddFieldsAreSkippedWithAWarning) {
                             "entities \"b\".s: \"duration\" is not a number of seconds",
                             "entities \"b\".s: a cue point has no name",
                         }));
+}
+
+TEST(SceneFile, HostileFilesAreBoundedByDepthCountAndTemplateChains) {
+    std::string error;
+    std::vector<std::string> warnings;
+    auto warned = [&](const std::string& part) {
+        return std::any_of(warnings.begin(), warnings.end(),
+                           [&](const std::string& w) { return w.find(part) != std::string::npos; });
+    };
+
+    // Nested far past the host's JSON depth in a field the reader never reads: refused, not a stack overflow.
+    std::string deep = R"({"unused": )" + std::string(20000, '[') + std::string(20000, ']') + "}";
+    EXPECT_FALSE(host::parseSceneFile(deep, error, warnings));
+    EXPECT_NE(error.find("nested deeper than 256 levels"), std::string::npos) << error;
+
+    // The cap counts every entity of the file, a flat list and a template's fan-out alike.
+    std::string flat = R"({"entities": [)";
+    for (int i = 0; i < 12000; ++i) flat += std::string(i ? "," : "") + "{}";
+    flat += "]}";
+    auto many = host::parseSceneFile(flat, error, warnings);
+    ASSERT_TRUE(many);
+    EXPECT_EQ(many->entities.size(), 10000u);
+    EXPECT_TRUE(warned("more than 10000 entities: the rest are left out"));
+
+    warnings.clear();
+    std::string fan = R"({"templates": {"row": {"children": [)";
+    for (int i = 0; i < 100; ++i) fan += std::string(i ? "," : "") + R"({"id": "c)" + std::to_string(i) + "\"}";
+    fan += R"(]}}, "entities": [)";
+    for (int i = 0; i < 200; ++i) fan += std::string(i ? "," : "") + R"({"template": "row"})";
+    fan += "]}";
+    auto rows = host::parseSceneFile(fan, error, warnings);
+    ASSERT_TRUE(rows);
+    EXPECT_LT(rows->entities.size(), 100u);  // 101 entities each
+    EXPECT_TRUE(warned("more than 10000 entities"));
+    // Made from the one resolved template: its children are shared, not copied per entity.
+    ASSERT_GE(rows->entities.size(), 2u);
+    EXPECT_EQ(rows->entities[0].children, rows->entities[1].children);
+    EXPECT_EQ(rows->entities[0].children, rows->templates->at("row").children);
+
+    // A plain chain longer than the limit is too deep; only a real cycle builds on itself.
+    auto chain = [](int n, bool cycle) {
+        std::string text = R"({"templates": {)";
+        for (int i = 0; i < n; ++i) {
+            std::string next = i + 1 < n ? "t" + std::to_string(i + 1) : (cycle ? "t0" : "");
+            text += std::string(i ? "," : "") + "\"t" + std::to_string(i) + "\": {" +
+                    (next.empty() ? "" : "\"template\": \"" + next + "\"") + "}";
+        }
+        return text + R"(}, "entities": [{"template": "t0"}]})";
+    };
+    warnings.clear();
+    ASSERT_TRUE(host::parseSceneFile(chain(20, false), error, warnings));
+    EXPECT_TRUE(warned("is too deep: templates build on templates at most 16 deep"));
+    EXPECT_FALSE(warned("builds on itself"));
+    warnings.clear();
+    ASSERT_TRUE(host::parseSceneFile(chain(10, false), error, warnings));
+    EXPECT_TRUE(warnings.empty());
+    ASSERT_TRUE(host::parseSceneFile(chain(3, true), error, warnings));
+    EXPECT_TRUE(warned("template \"t0\" builds on itself"));
 }

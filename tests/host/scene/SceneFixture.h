@@ -35,6 +35,14 @@ struct Calls {
     Value field(size_t i, const char* key) const { return list.at(i).back().asTable()->get(key); }
 };
 
+// The desktop model behind the handles, for what only tests and the host read.
+inline std::shared_ptr<host::FrameScene> frameOf(const std::shared_ptr<host::Scene>& s) {
+    return std::dynamic_pointer_cast<host::FrameScene>(s);
+}
+inline std::shared_ptr<host::FrameEntity> frameOf(const std::shared_ptr<host::Entity>& e) {
+    return std::dynamic_pointer_cast<host::FrameEntity>(e);
+}
+
 // A test host with the scene module, a package state that is current, and the test scene files as asset root.
 struct SceneFixture : ::testing::Test {
     SceneFixture() : state(host.createState("pkg")), guard(state) {
@@ -44,7 +52,7 @@ struct SceneFixture : ::testing::Test {
         events = host.module<host::Events>("Events");
     }
 
-    std::shared_ptr<host::Scene> menu() { return scenes->createFromFile("menu.json", ""); }
+    std::shared_ptr<host::FrameScene> menu() { return frameOf(scenes->createFromFile("menu.json", "")); }
     void frames(int n, double dt = 0.25) {
         for (int i = 0; i < n; ++i) host.frame(dt);
     }

@@ -1,4 +1,4 @@
-#include "host/scene/Scene.h"
+#include "host/scene/FrameScene.h"
 
 #include "host/scene/SceneFixture.h"
 
@@ -8,7 +8,7 @@ namespace {
 
 struct Scenes : scenetest::SceneFixture {
     Scenes() : scene(menu()) {}
-    std::shared_ptr<host::Scene> scene;
+    std::shared_ptr<host::FrameScene> scene;
 };
 
 std::vector<std::string> idsOf(const runtime::TableRef& list) {

@@ -3,8 +3,8 @@
 #include <memory>
 #include <string>
 
-#include "host/scene/Entity.h"
-#include "host/scene/Scene.h"
+#include "host/modules/Entity.h"
+#include "host/modules/Scene.h"
 #include "libs/mvc/base/Context.h"
 #include "runtime/Object.h"
 #include "runtime/Table.h"

@@ -12,5 +12,7 @@ entry{
       params = { ownsScene = true, sceneFile = "anim.json", registrationName = "animGhost",
                  mainEntityInstance = "ghost" } },
     { name = "adopted", class = "AnimSystemView", params = { registrationName = "shared", mainEntityInstance = "panel" } },
+    { name = "adoptedTemplate", class = "AnimSystemView",
+      params = { registrationName = "shared", mainEntityInstance = "made", mainEntityTemplate = "panelTpl" } },
     { name = "adoptedBare", class = "AnimSystemView", params = { registrationName = "shared", ignoreMainEntity = true } },
 }

@@ -22,9 +22,9 @@ struct Stacks : ::testing::Test, testutil::UtilState {
         scenes = std::make_shared<host::FrameGameScene>(host, host.journal());
         host.addModule(scenes);
         scenes->setAssetRoot(std::string(ORVO_TEST_DATA) + "/scenes");
-        anim = scenes->createFromFile("anim.json", "");
-        menu = scenes->createFromFile("menu.json", "");
-        top = scenes->createEmptyScene("top");
+        anim = std::dynamic_pointer_cast<host::FrameScene>(scenes->createFromFile("anim.json", ""));
+        menu = std::dynamic_pointer_cast<host::FrameScene>(scenes->createFromFile("menu.json", ""));
+        top = std::dynamic_pointer_cast<host::FrameScene>(scenes->createEmptyScene("top"));
         sources = Table::array({Value(anim), Value(menu), Value(top)});
         stack = runtime::make<ResourceStack>(Table::record({{"sources", sources}}));
         host.journal().clear();
@@ -33,12 +33,12 @@ struct Stacks : ::testing::Test, testutil::UtilState {
     std::vector<std::string> receivers(const char* call) const {
         std::vector<std::string> out;
         for (const auto& c : host.journal().callsOf("Scene", call))
-            out.push_back(c.args[0].as<host::Scene>()->sceneId());
+            out.push_back(c.args[0].as<host::FrameScene>()->sceneId());
         return out;
     }
 
     std::shared_ptr<host::FrameGameScene> scenes;
-    std::shared_ptr<host::Scene> anim, menu, top;
+    std::shared_ptr<host::FrameScene> anim, menu, top;
     runtime::TableRef sources;
     std::shared_ptr<ResourceStack> stack;
 };

@@ -54,25 +54,33 @@ void AnimSystemView::init(const TableRef& initParams) {
     loadingState = Value();
     _buttonMap.clear();
     _stateListener.reset();
-    asyncPending_ = false;
+    asyncPending_ = heldRef_ = placedScene_ = mainEntityCreated_ = false;
 }
 
 bool AnimSystemView::setLoaded(bool on, runtime::Args) {
     if (!on) {
         setShown(false, {});
         removeButtonListeners();
+        // What the view made it lets go of; the scene's own hold keeps a placed entity on the scene.
+        if (mainEntityCreated_ && _mainEntity) _mainEntity->release();
         // A pending load keeps its handle: its callback releases the scene.
-        if (ownsScene && _gameScene && !asyncPending_) {
-            if (auto scenes = hostModule<host::GameScene>("GameScene")) scenes->removeFromManager(_gameScene);
-            _gameScene = nullptr;
+        if (_gameScene && !asyncPending_) {
+            auto scenes = hostModule<host::GameScene>("GameScene");
+            if (placedScene_ && scenes) scenes->removeFromManager(_gameScene);
+            if (heldRef_) _gameScene->release();
+            placedScene_ = heldRef_ = false;
+            if (ownsScene) _gameScene = nullptr;
         }
         _mainEntity = nullptr;
+        mainEntityCreated_ = false;
         _buttonMap.clear();
         _stateListener.reset();
         loadingState = Value();
         return true;
     }
 
+    // A scene held from before that has been released since is looked up again.
+    if (_gameScene && !asyncPending_ && !_gameScene->isValid()) _gameScene = nullptr;
     if (!_gameScene) {
         auto scenes = hostModule<host::GameScene>("GameScene");
         bool asyncStarted = false;
@@ -80,58 +88,72 @@ bool AnimSystemView::setLoaded(bool on, runtime::Args) {
             logError("AnimSystemView:setLoaded - the host has no GameScene");
         } else if (ownsScene) {
             _gameScene = scenes->getSceneById(registrationName);
-            if (!_gameScene && asyncLoad) {
+            if (_gameScene) {
+                adopt();
+            } else if (asyncLoad) {
                 loadingState = LOADING_STATE_LOADING;
                 _gameScene = scenes->createFromFileAsync(
                     sceneFile, scenePath, Value(self<AnimSystemView>()),
                     Function::method<&AnimSystemView::sceneLoadedCallback, AnimSystemView>("onSceneLoaded"),
                     registrationName, isBundled, isEnvironmentScene, registrationName);
-                asyncStarted = asyncPending_ = _gameScene != nullptr;
-            } else if (!_gameScene) {
+                asyncStarted = asyncPending_ = heldRef_ = _gameScene != nullptr;
+            } else {
                 loadingState = LOADING_STATE_COMPLETE;
                 _gameScene =
                     scenes->createFromFile(sceneFile, scenePath, isBundled, isEnvironmentScene, registrationName);
+                heldRef_ = _gameScene != nullptr;
             }
         } else {
             _gameScene = scenes->getSceneById(registrationName);
+            if (_gameScene) adopt();
         }
         if (!_gameScene) {
             loadingState = LOADING_STATE_FAILED;
             return false;
         }
-        if (ownsScene && !asyncStarted) scenes->addToManager(_gameScene, layer);
+        if (ownsScene && !asyncStarted) placeScene();
         if (!asyncStarted) createMainEntity();
     } else if (!asyncPending_) {
-        // A scene kept across an unload (one the view does not own) needs its main entity found again.
+        // A scene kept across an unload, or handed in at construction: held again, its main entity found again.
+        if (!heldRef_) adopt();
         createMainEntity();
     }
     return ignoreMainEntity || _mainEntity != nullptr;
 }
 
+void AnimSystemView::adopt() {
+    _gameScene->addRef();
+    heldRef_ = true;
+}
+
+void AnimSystemView::placeScene() {
+    if (auto scenes = hostModule<host::GameScene>("GameScene")) {
+        scenes->addToManager(_gameScene, layer);
+        placedScene_ = true;
+    }
+}
+
 void AnimSystemView::createMainEntity() {
     if (ignoreMainEntity || _mainEntity || !_gameScene) return;
     _mainEntity = _gameScene->get(mainEntityInstance);
-    if (!_mainEntity)
-        _mainEntity = _gameScene->createEntity(mainEntityTemplate, entityLayer, mainEntityInstance, addEntityToScene);
+    if (_mainEntity) return;
+    _mainEntity = _gameScene->createEntity(mainEntityTemplate, entityLayer, mainEntityInstance, addEntityToScene);
+    mainEntityCreated_ = _mainEntity != nullptr;
 }
 
 void AnimSystemView::onSceneLoaded(const TableRef& event) {
     asyncPending_ = false;
-    if (event && event->get("success").truthy()) {
+    if (event && event->get("success").truthy() && loaded) {
         loadingState = LOADING_STATE_COMPLETE;
-        if (loaded) {
-            if (auto scenes = hostModule<host::GameScene>("GameScene")) scenes->addToManager(_gameScene, layer);
-            createMainEntity();
-            if (ignoreMainEntity || _mainEntity) onLoadComplete();
-        } else {
-            if (_gameScene) _gameScene->release();
-            _gameScene = nullptr;
-        }
+        placeScene();
+        createMainEntity();
+        if (ignoreMainEntity || _mainEntity) onLoadComplete();
     } else {
-        loadingState = LOADING_STATE_FAILED;
-        // Let go of the handle, so that the next load tries again.
-        if (_gameScene) _gameScene->release();
+        loadingState = event && event->get("success").truthy() ? LOADING_STATE_COMPLETE : LOADING_STATE_FAILED;
+        // Unloaded meanwhile, or failed: the handle goes, so that the next load tries again.
+        if (_gameScene && heldRef_) _gameScene->release();
         _gameScene = nullptr;
+        heldRef_ = false;
     }
     // Pushed, not posted: its listeners run before the host's callback returns.
     pushEvent(Event::make(LOADING_SCENE_COMPLETED_EVENT, Value(), event ? Value(event) : Value()));

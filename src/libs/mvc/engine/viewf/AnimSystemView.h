@@ -5,8 +5,8 @@
 #include <optional>
 #include <string>
 
-#include "host/scene/Entity.h"
-#include "host/scene/Scene.h"
+#include "host/modules/Entity.h"
+#include "host/modules/Scene.h"
 #include "libs/mvc/base/Listener.h"
 #include "libs/mvc/viewf/View.h"
 #include "runtime/ScriptState.h"
@@ -17,6 +17,11 @@ namespace orvo {
 // its main entity, and drives that entity: visibility, the enabled look, position, buttons posting context events,
 // labels, animation states with an end listener, and animations. Without a main entity every operation on it
 // answers false or nothing and calls nothing on the host.
+// References (host/scene/README.md): a scene the view did not create is adopted with a reference of its own while
+// loaded, so that another owner's unload never frees it for this view; at unload the view takes off the manager
+// what it put there, releases its reference, and releases a main entity it created. A scene it does not own stays
+// held across the unload without a reference; one released meanwhile is looked up again at the next load. A scene
+// handed in at construction, or kept across an unload, has its main entity looked up (or created) at each load.
 class AnimSystemView : public View {
 public:
     static constexpr const char* _LISTENER_ID = "AnimSystemViewListener";
@@ -82,8 +87,14 @@ private:
     Value stateEndedCallback(runtime::Args args);
     void listenToButton(const std::string& entityId);
 
+    void adopt();
+    void placeScene();
+
     // Set from the start of an asynchronous load to its callback, whatever loads and unloads come between.
     bool asyncPending_ = false;
+    bool heldRef_ = false;            // the view holds one of the scene's references
+    bool placedScene_ = false;        // the view put the scene on the manager
+    bool mainEntityCreated_ = false;  // the view created its main entity, and holds the creator's reference
 };
 
 // The class module's loader: binds "Events" and "GameScene" in the loading state, then gives the class.

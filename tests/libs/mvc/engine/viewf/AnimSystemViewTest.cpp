@@ -224,14 +224,57 @@ TEST_F(AnimViews, AViewThatDoesNotOwnItsSceneKeepsItAndFindsItsEntityAgain) {
     EXPECT_TRUE(v->load());
     EXPECT_EQ(count("GameScene", "getSceneById"), 1u);  // the held scene is not looked up again
     EXPECT_EQ(v->_mainEntity, shared->get("panel"));
-
-    EXPECT_TRUE(view("adoptedBare")->load());
-    shared->release();
-    auto late = view("adopted");
-    EXPECT_FALSE(late->load());
-    EXPECT_EQ(late->loadingState, Value("failed"));
-    EXPECT_FALSE(late->loadComplete);
     v->unload();
+}
+
+TEST_F(AnimViews, AdoptingViewsHoldTheSceneOfTheirOwnUntilTheyUnload) {
+    auto shared = scenes->createFromFile("anim.json", "", false, false, "shared");
+    auto v = view("adopted");
+    auto bare = view("adoptedBare");
+    EXPECT_TRUE(v->load());
+    EXPECT_TRUE(bare->load());
+    EXPECT_EQ(count("Scene", "addRef"), 2u);
+    shared->release();  // the creator lets go: the views still hold it
+    EXPECT_TRUE(shared->isValid());
+    v->unload();
+    EXPECT_TRUE(shared->isValid());
+    EXPECT_EQ(v->_gameScene, shared);  // kept across the unload, without a reference
+    bare->unload();
+    EXPECT_FALSE(shared->isValid());
+
+    // Loaded again, the view finds its old scene gone and looks it up again: a new one of that id.
+    EXPECT_FALSE(v->load());
+    EXPECT_EQ(v->loadingState, Value("failed"));
+    auto again = scenes->createFromFile("anim.json", "", false, false, "shared");
+    EXPECT_TRUE(v->load());
+    EXPECT_EQ(v->_gameScene, again);
+    v->unload();
+}
+
+TEST_F(AnimViews, AMainEntityTheViewCreatedGoesAtUnload) {
+    auto shared = scenes->createFromFile("anim.json", "", false, false, "shared");
+    auto v = view("adoptedTemplate");
+    EXPECT_TRUE(v->load());
+    auto made = v->_mainEntity;
+    ASSERT_TRUE(made);
+    v->unload();
+    EXPECT_FALSE(made->isValid());  // else each load would leave one more behind
+    EXPECT_TRUE(shared->isValid());
+    EXPECT_TRUE(v->load());
+    EXPECT_NE(v->_mainEntity, made);
+    v->unload();
+
+    // A scene handed in at construction: its main entity is looked up at load.
+    auto handed = std::dynamic_pointer_cast<AnimSystemView>(
+        context->factory->getView("adopted", Value(context), Value(), Value(Table::record({{"gameScene", shared}}))));
+    ASSERT_TRUE(handed);
+    EXPECT_TRUE(handed->load());
+    EXPECT_EQ(handed->_mainEntity, shared->get("panel"));
+    EXPECT_EQ(count("GameScene", "getSceneById"), 1u);  // the first load of the view above only
+    shared->release();
+    EXPECT_TRUE(shared->isValid());
+    handed->unload();
+    EXPECT_FALSE(shared->isValid());
 }
 
 TEST_F(AnimViews, ButtonsPostTheirEventsAfterTheirSound) {
