@@ -183,8 +183,10 @@ Size FrameEntity::contentSize() const {
 }
 
 void FrameEntity::applyAnchor() {
-    if (!props_.anchor) return;
-    const Anchor& a = *props_.anchor;
+    if (props_.anchor) anchorAt(*props_.anchor);
+}
+
+void FrameEntity::anchorAt(const Anchor& a) {
     Size ref;
     auto parent = parent_.lock();
     if (parent && !parent->root_) {
@@ -429,8 +431,7 @@ void FrameEntity::anchorTo(std::string_view call, const Value& point, const Valu
     a.dy = (*n)[1];
     a.percent = percent;
     world()->clock.stopTween(*this, SceneClock::kPosition);
-    props_.anchor = a;
-    applyAnchor();
+    anchorAt(a);
 }
 
 void FrameEntity::anchorToPointWithPercentageOffset(const Value& point, const Value& dx, const Value& dy,

@@ -160,7 +160,9 @@ public:
     void showNumber(double n);
     // The scroll offset, kept within the content on the axes the entity scrolls (0 on the others).
     void scrollTo(double x, double y);
+    // The file's anchor, when it gives one.
     void applyAnchor();
+    void anchorAt(const Anchor& anchor);
 
     // Tree and counts: EntityTree's; clock: SceneClock's.
     struct StateRun {

@@ -15,7 +15,7 @@ using runtime::Value;
 
 DisplayScale canvasScale(double mode, double sx, double sy, double screenAspect, double targetAspect) {
     auto nearer = [](double a, double b) { return std::fabs(a - 1) <= std::fabs(b - 1) ? a : b; };
-    int m = std::isfinite(mode) && mode == std::trunc(mode) && mode >= 0 && mode <= kScaleMaxRatio
+    int m = std::isfinite(mode) && mode == std::trunc(mode) && mode >= 0 && mode <= static_cast<double>(kScaleMaxRatio)
                 ? static_cast<int>(mode)
                 : kScaleScreen;
     switch (m) {

@@ -146,6 +146,11 @@ std::shared_ptr<FrameEntity> EntityTree::make(FrameScene* scene, const EntityPro
 std::shared_ptr<FrameEntity> EntityTree::build(FrameScene& scene, const EntityDef& def) {
     auto e = make(&scene, def.props);
     e->states_ = def.states;
+    if (auto& picture = e->props_.picture) {
+        std::string why;
+        picture = world_.pictureFile(*picture, why);
+        if (!picture) world_.warn("GameScene: the entity \"" + e->props_.id + "\" shows no picture: " + why);
+    }
     if (def.children) {
         e->children_.reserve(def.children->size());
         for (const auto& childDef : *def.children) {

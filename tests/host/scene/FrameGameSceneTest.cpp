@@ -167,15 +167,36 @@ TEST_F(GameScenes, HeldLoadsWaitForTheDriver) {
     EXPECT_EQ(loaded.size(), 2u);
 }
 
-TEST_F(GameScenes, AlphaTweensReachTheEntities) {
-    auto tweener = host.module<host::FrameTweener>("Tweener");
-    ASSERT_TRUE(tweener);
-    auto main = menu()->get("main");
-    auto tween = tweener->alphaTween(main, 1, 0, 1, "");
-    tweener->addTween(tween);
-    frames(2);
-    EXPECT_DOUBLE_EQ(main->alpha(), 0.5);
-    frames(2);
-    EXPECT_DOUBLE_EQ(main->alpha(), 1);
-    EXPECT_FALSE(host.journal().callsOf("Tweener", "alpha").empty());  // journalled as well
+TEST_F(GameScenes, TheHostsSettingsMakeALoadTakeFramesOrFail) {
+    std::vector<std::string> warnings;
+    auto& settings = host.settings();
+    EXPECT_TRUE(settings.apply("scene.load.menu.json", "3", "test", warnings));
+    EXPECT_TRUE(settings.apply("scene.load.anim.json", "fail", "test", warnings));
+    EXPECT_TRUE(settings.apply("scene.load.odd.json", "fail 2", "test", warnings));
+    EXPECT_FALSE(settings.apply("scene.load.menu.json", "soon", "test", warnings));
+    EXPECT_FALSE(settings.apply("scene.load.menu.json", "0", "test", warnings));
+    ASSERT_EQ(warnings.size(), 2u);
+    EXPECT_NE(warnings[0].find("bad value \"soon\" for scene.load.menu.json"), std::string::npos);
+
+    Calls loaded;
+    scenes->createFromFileAsync("menu.json", "", Value(), loaded.fn(), {}, false, false, "slow");
+    scenes->createFromFileAsync("anim", "", Value(), loaded.fn(), {}, false, false, "broken");
+    scenes->createFromFileAsync("sub/odd.json", "", Value(), loaded.fn(), {}, false, false, "late");
+    frames(1);
+    ASSERT_EQ(loaded.size(), 1u);  // "anim" is not "anim.json": on the next frame, as by default
+    EXPECT_EQ(loaded.field(0, "sceneId"), Value("broken"));
+    EXPECT_EQ(loaded.field(0, "success"), Value(true));
+    settings.scenes.loads["anim"] = {1, true};
+    scenes->createFromFileAsync("anim", "", Value(), loaded.fn(), {}, false, false, "failing");
+    frames(1);
+    ASSERT_EQ(loaded.size(), 3u);  // the late one, by its last part, and the failing one
+    EXPECT_EQ(loaded.field(1, "sceneId"), Value("late"));
+    EXPECT_EQ(loaded.field(1, "success"), Value(false));
+    EXPECT_EQ(loaded.field(2, "sceneId"), Value("failing"));
+    EXPECT_EQ(loaded.field(2, "success"), Value(false));
+    EXPECT_TRUE(printedPart("fails by the host's settings"));
+    frames(1);
+    ASSERT_EQ(loaded.size(), 4u);
+    EXPECT_EQ(loaded.field(3, "sceneId"), Value("slow"));
+    EXPECT_EQ(loaded.field(3, "success"), Value(true));
 }

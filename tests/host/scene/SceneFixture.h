@@ -46,13 +46,13 @@ inline std::shared_ptr<host::FrameEntity> frameOf(const std::shared_ptr<host::En
 // A test host with the scene module, a package state that is current, and the test scene files as asset root.
 struct SceneFixture : ::testing::Test {
     SceneFixture() : state(host.createState("pkg")), guard(state) {
-        scenes = std::make_shared<host::FrameGameScene>(host, host.journal());
-        host.addModule(scenes);
+        scenes = host.module<host::FrameGameScene>("GameScene");
         scenes->setAssetRoot(kScenes);
         events = host.module<host::Events>("Events");
     }
 
-    std::shared_ptr<host::FrameScene> menu() { return frameOf(scenes->createFromFile("menu.json", "")); }
+    std::shared_ptr<host::FrameScene> menu() { return load("menu.json"); }
+    std::shared_ptr<host::FrameScene> load(const char* file) { return frameOf(scenes->createFromFile(file, "")); }
     void frames(int n, double dt = 0.25) {
         for (int i = 0; i < n; ++i) host.frame(dt);
     }
