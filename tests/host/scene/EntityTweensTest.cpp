@@ -96,4 +96,5 @@ TEST_F(EntityTweens, TheTweenersAlphaTweensGoThroughTheHandle) {
     scene->removeEntity(main);
     frames(2);
     EXPECT_EQ(scenetest::frameOf(main)->props().alpha, 0.5);
+    EXPECT_EQ(host.journal().callsOf("Tweener", "alpha").size(), 4u);  // journalled all the same
 }

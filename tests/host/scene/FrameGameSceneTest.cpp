@@ -1,6 +1,5 @@
 #include "host/scene/FrameGameScene.h"
 
-#include "host/core/FrameTweener.h"
 #include "host/scene/SceneFixture.h"
 
 using runtime::Table;
