@@ -89,7 +89,8 @@ TEST(DesktopHost, OffersEveryModuleOfTheHostUnderItsName) {
         EXPECT_EQ(module->moduleName(), m.name);
     }
 
-    std::set<std::string> listed, headers;
+    // Headers that hold only handles scripts get from a module, not a module of their own.
+    std::set<std::string> listed{"Entity", "Scene"}, headers;
     for (const auto& m : modules) listed.insert(m.header);
     for (const auto& file : std::filesystem::directory_iterator(ORVO_TEST_DATA "/../../host/modules"))
         if (file.path().extension() == ".h") headers.insert(file.path().stem().string());
