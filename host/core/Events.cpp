@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "host/Host.h"
+#include "host/core/DeepCopy.h"
 #include "runtime/Table.h"
 
 namespace host {
@@ -91,9 +92,9 @@ void Events::deliver(const std::string& eventId, const Value& payload, const std
     for (const auto& reg : snapshot) {
         if (reg->dead || reg->seq >= startSeq) continue;
         if (target && reg->listenerId != target) continue;
-        auto eventRecord = runtime::Table::make();
-        if (payload.isTable())
-            payload.asTable()->forEach([&](const Value& k, const Value& v) { eventRecord->set(k, v); });
+        // A copy all the way down: a listener writing into a nested table must not reach later listeners or the
+        // sender.
+        auto eventRecord = payload.isTable() ? deepCopy(payload).asTable() : runtime::Table::make();
         eventRecord->set("eventId", eventId);
         host_.callBack(reg->state, reg->owner, reg->callback, {Value(eventRecord)});
     }

@@ -17,7 +17,8 @@ class Host;
 
 // The host's event bus, for host events and events between packages.
 // - Delivery is synchronous, in registration order; each listener gets its own copy of the record (the
-//   payload's fields plus `eventId`).
+//   payload's fields plus `eventId`), nested tables copied too; objects, functions and a table met again
+//   inside itself are shared.
 // - A second registration under the same event id and listener id replaces the first in place.
 // - Registrations without a listener id belong to the registering script state; removing by event id alone
 //   removes only that state's id-less ones. When a state ends, all its registrations go.

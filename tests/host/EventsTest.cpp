@@ -66,6 +66,32 @@ TEST_F(Bus, DeliversInRegistrationOrderWithAPrivateCopyOfTheRecord) {
     EXPECT_EQ(eventId, "F");
 }
 
+TEST_F(Bus, NestedTablesAreCopiedForEachListenerAndCyclesAreSafe) {
+    auto inner = Table::record({{"n", 1}});
+    auto payload = Table::record({{"inner", inner}, {"again", inner}, {"owner", Value(events)}});
+    payload->set("self", payload);
+    std::vector<Value> seen;
+    auto writer = Function::closure([&](runtime::Args args) {
+        const auto& record = args[0].asTable();
+        const auto& nested = record->get("inner").asTable();
+        seen.push_back(nested->get("n"));
+        EXPECT_NE(nested, inner);
+        EXPECT_EQ(record->get("again"), Value(nested));  // held twice, copied once
+        EXPECT_EQ(record->get("self"), Value(payload));  // a cycle is handed on, not copied
+        EXPECT_EQ(record->get("owner"), Value(events));  // objects are not copied
+        nested->set("n", 2);
+        nested->set("added", true);
+        return Value();
+    });
+    events->listenTo("E", Value(), writer, "first");
+    events->listenTo("E", Value(), writer, "second");
+    events->dispatch("E", payload);
+    EXPECT_EQ(seen, (std::vector<Value>{1, 1}));
+    EXPECT_EQ(inner->get("n"), Value(1));
+    EXPECT_FALSE(inner->has("added"));
+    payload->set("self", Value());  // break the test's own cycle
+}
+
 TEST_F(Bus, SameEventAndListenerIdReplacesInPlace) {
     events->listenTo("E", Value(), listener("x1"), "x");
     events->listenTo("E", Value(), listener("y"), "y");

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <functional>
+
+#include "runtime/Value.h"
+
+namespace host {
+
+// A copy of `value` that shares no table with it: every table reachable through keys and values is copied,
+// and one held twice maps to its one copy. A table met again inside itself (a cycle) is not copied, since a
+// copied cycle would never be freed; it goes through `leaf` like every value that is no table (unchanged when
+// no leaf is given). Metatables are not copied. The walk keeps its own stack, so depth cannot exhaust the
+// thread's.
+using CopyLeaf = std::function<runtime::Value(const runtime::Value&)>;
+runtime::Value deepCopy(const runtime::Value& value, const CopyLeaf& leaf = {});
+
+}  // namespace host
