@@ -79,8 +79,8 @@ bool Host::call(runtime::ScriptState* state, const std::function<void()>& fn) {
             if (it != depths.end() && --it->second <= 0) depths.erase(it);
         }
     } depth(callDepth_, state);
-    std::optional<runtime::CurrentState> current;
-    if (state) current.emplace(*state);
+    // The host's own callbacks (no state) must not run as whichever package happens to be calling.
+    runtime::CurrentState current(state);
     auto error = runtime::protectedCall(fn);
     if (!error) return true;
     std::string line = "[ERROR] " + *error;

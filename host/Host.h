@@ -49,8 +49,9 @@ public:
     using StateEndHook = std::function<void(runtime::ScriptState& state)>;
     void onStateEnd(StateEndHook hook) { stateEndHooks_.push_back(std::move(hook)); }
 
-    // The boundary of every host-to-package call: makes `state` current and catches an escaping ScriptError
-    // or std::exception, which is logged as "[ERROR] " and the message; the frame goes on. False on error.
+    // The boundary of every host-to-package call: makes `state` current (none for a callback the host
+    // registered itself, null `state`) and catches an escaping ScriptError or std::exception, which is logged
+    // as "[ERROR] " and the message; the frame goes on. False on error.
     bool call(runtime::ScriptState* state, const std::function<void()>& fn);
     // The host's callback convention: the owner first when one was given, then the arguments.
     runtime::Value callBack(runtime::ScriptState* state, const runtime::Value& owner,

@@ -157,7 +157,9 @@ void ScriptState::forget(std::string_view name) {
 
 ScriptState* ScriptState::current() { return currentState; }
 
-CurrentState::CurrentState(ScriptState& state) : previous_(currentState) { currentState = &state; }
+CurrentState::CurrentState(ScriptState& state) : CurrentState(&state) {}
+
+CurrentState::CurrentState(ScriptState* state) : previous_(currentState) { currentState = state; }
 
 CurrentState::~CurrentState() { currentState = previous_; }
 

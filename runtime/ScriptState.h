@@ -123,6 +123,8 @@ private:
 class CurrentState {
 public:
     explicit CurrentState(ScriptState& state);
+    // Null: no state is current, for what the host runs on its own behalf.
+    explicit CurrentState(ScriptState* state);
     ~CurrentState();
     CurrentState(const CurrentState&) = delete;
     CurrentState& operator=(const CurrentState&) = delete;

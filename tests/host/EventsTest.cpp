@@ -191,8 +191,13 @@ TEST_F(Bus, ListenersRunInTheirOwnStateAndAnErrorStopsOnlyThatListener) {
         runtime::CurrentState guard(b);
         events->listenTo("E", Value(), where, "b");
     }
-    events->dispatch("E");
-    EXPECT_EQ(states, (std::vector<std::string>{"a", "b"}));
+    events->listenTo("E", Value(), where, "host");  // the host's own: no package state, not the sender's
+    {
+        runtime::CurrentState guard(a);
+        events->dispatch("E");
+        EXPECT_EQ(runtime::ScriptState::current(), &a);
+    }
+    EXPECT_EQ(states, (std::vector<std::string>{"a", "b", "none"}));
     EXPECT_EQ(host.printed(), std::vector<std::string>{"[ERROR] listener failed"});
 }
 
