@@ -87,6 +87,17 @@ void Events::dispatch(const std::string& eventId, const Value& payload, const Va
 void Events::deliver(const std::string& eventId, const Value& payload, const std::optional<std::string>& target) {
     auto it = registry_.find(eventId);
     if (it == registry_.end()) return;
+    if (depth_ >= kMaxDispatchDepth) {
+        std::string shown = eventId.starts_with('\x01') ? eventId.substr(1) : eventId;
+        host_.write("[ERROR] Events: dispatch of \"" + shown + "\" nested deeper than " +
+                    std::to_string(kMaxDispatchDepth) + ", not delivered");
+        return;
+    }
+    struct Nesting {
+        int& depth;
+        explicit Nesting(int& d) : depth(++d) {}
+        ~Nesting() { --depth; }
+    } nesting(depth_);
     auto snapshot = it->second;  // strong references: a listener may remove itself or others
     unsigned long long startSeq = nextSeq_;
     for (const auto& reg : snapshot) {

@@ -24,8 +24,12 @@ class Host;
 //   removes only that state's id-less ones. When a state ends, all its registrations go.
 // - A listener removed during a dispatch is not called later in it; one added is not called by it.
 // - Scene button listeners live in the same registry, so removeAllEventListeners drops them too.
+// - Dispatches nest (a listener may dispatch) at most kMaxDispatchDepth deep; a deeper one logs an error and
+//   reaches no listener.
 class Events : public HostModule {
 public:
+    static constexpr int kMaxDispatchDepth = 200;
+
     Events(Host& host, Journal& journal);
 
     void listenTo(const std::string& eventId, const runtime::Value& owner, const runtime::FunctionRef& callback,
@@ -66,6 +70,7 @@ private:
     Host& host_;
     std::unordered_map<std::string, std::vector<RegRef>> registry_;
     unsigned long long nextSeq_ = 1;
+    int depth_ = 0;
 };
 
 }  // namespace host

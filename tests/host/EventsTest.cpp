@@ -153,6 +153,35 @@ TEST_F(Bus, ChangesDuringDispatch) {
     EXPECT_EQ(calls, (std::vector<std::string>{"first", "third"}));
 }
 
+TEST_F(Bus, ANestedDispatchStopsAtTheDepthLimitWithAnError) {
+    // A listener that dispatches its own event would recurse until the stack gives out.
+    int deepest = 0;
+    int depth = 0;
+    events->listenTo("E", Value(), Function::closure([&](runtime::Args) {
+                         ++depth;
+                         deepest = std::max(deepest, depth);
+                         events->dispatch("E");
+                         --depth;
+                         return Value();
+                     }));
+    events->listenToButton("scene/btn", Value(), Function::closure([&](runtime::Args) {
+                               events->pressButton("scene/btn", Value());
+                               return Value();
+                           }),
+                           "btn");
+    events->dispatch("E");
+    EXPECT_EQ(deepest, host::Events::kMaxDispatchDepth);
+    events->pressButton("scene/btn", Value());
+    EXPECT_EQ(host.printed(),
+              (std::vector<std::string>{"[ERROR] Events: dispatch of \"E\" nested deeper than 200, not delivered",
+                                        "[ERROR] Events: dispatch of \"button:scene/btn\" nested deeper than 200, "
+                                        "not delivered"}));
+    host.clearPrinted();
+    deepest = 0;
+    events->dispatch("E");  // the depth unwound: the next dispatch reaches as deep again
+    EXPECT_EQ(deepest, host::Events::kMaxDispatchDepth);
+}
+
 TEST_F(Bus, AListenerThatRemovesItselfAndReplacesItselfIsSafe) {
     events->listenTo("E", Value(), Function::closure([&](runtime::Args) {
                          events->removeAllEventListeners("self");  // frees the registration under our feet
