@@ -1,5 +1,7 @@
 #include "libs/mvc/base/AnalyticsReporter.h"
 
+#include <cmath>
+
 #include "host/modules/Analytics.h"
 #include "runtime/ScriptState.h"
 #include "util/globals.h"
@@ -15,10 +17,11 @@ void AnalyticsReporter::init(const TableRef& params) {
     Value named = params ? params->get("feature") : Value();
     feature = named.isNil() ? std::string() : runtime::toText(named);
     Value threshold = params ? params->get("biLevel") : Value();
-    if (auto n = runtime::toNumber(threshold)) {
+    if (auto n = runtime::toNumber(threshold); n && std::isfinite(*n)) {
         level = *n;
     } else {
-        // Launch data may carry anything here; a threshold that is no number would fail every report.
+        // Launch data may carry anything here; a threshold that is no number would fail every report, and one
+        // that is NaN or infinite would pass or drop them all.
         logWarn("AnalyticsReporter: biLevel is not a number, using 20:", threshold);
         level = kDefaultLevel;
     }

@@ -39,8 +39,8 @@ inline constexpr std::array<std::pair<int, std::string_view>, 6> BI_LEVELS_STR{{
 class AnalyticsReporter : public runtime::Object, public BiShortcuts<AnalyticsReporter> {
 public:
     std::string_view className() const override { return "AnalyticsReporter"; }
-    // params: feature, biLevel (a number or a text holding one; anything else counts as 20, with a warning),
-    // printReport.
+    // params: feature, biLevel (a finite number or a text holding one; anything else counts as 20, with a
+    // warning), printReport.
     void init(const TableRef& params) override;
 
     void sendBi(const char*, double level, const Value& context, const Value& action, const Value& params,

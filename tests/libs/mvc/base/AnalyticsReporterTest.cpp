@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 #include "host/modules/Analytics.h"
 #include "util/UtilFixture.h"
 
@@ -40,14 +43,30 @@ TEST_F(Reporter, ThresholdsOverEveryOperation) {
     struct Case {
         Value threshold;
         std::vector<bool> sends;  // per op, in the order above
+        bool warns = false;
     };
+    const std::vector<bool> asTwenty{false, false, true, true, true, true, true};
+    const double inf = std::numeric_limits<double>::infinity();
     const Case cases[] = {
-        {5, {false, false, false, false, false, false, true}},  {20, {false, false, true, true, true, true, true}},
-        {30, {true, true, true, true, true, true, true}},       {"25", {false, true, true, true, true, true, true}},
-        {"junk", {false, false, true, true, true, true, true}},  // not a number: 20
+        {5, {false, false, false, false, false, false, true}},
+        {20, asTwenty},
+        {30, {true, true, true, true, true, true, true}},
+        {"25", {false, true, true, true, true, true, true}},
+        // Not a finite number: 20, with the warning.
+        {"junk", asTwenty, true},
+        {std::nan(""), asTwenty, true},
+        {inf, asTwenty, true},
+        {-inf, asTwenty, true},
+        {"1e999", asTwenty, true},
     };
     for (const auto& c : cases) {
+        host.clearPrinted();
         auto reporter = make(c.threshold);
+        EXPECT_EQ(host.printed(),
+                  c.warns ? std::vector<std::string>{"[WARN] AnalyticsReporter: biLevel is not a number, using 20:\t" +
+                                                     runtime::toText(c.threshold)}
+                          : std::vector<std::string>{})
+            << runtime::toText(c.threshold);
         for (size_t i = 0; i < std::size(ops); ++i) {
             host.journal().clear();
             ops[i].second(*reporter);
