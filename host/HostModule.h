@@ -18,9 +18,7 @@ public:
     const std::string& moduleName() const { return name_; }
 
 protected:
-    void record(std::string_view call, runtime::Values args = {}) const {
-        journal_->record(name_, call, std::move(args));
-    }
+    void record(std::string_view call, const runtime::Values& args = {}) const { journal_->record(name_, call, args); }
 
 private:
     std::string name_;

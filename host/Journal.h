@@ -8,7 +8,9 @@
 
 namespace host {
 
-// One call the system made on a host module.
+// One call the system made on a host module, as its arguments stood at the call: tables are copies and objects
+// and functions (owners, callbacks, handles) their identity text, so an entry shows no later change and keeps
+// nothing alive.
 struct HostCall {
     std::string module;
     std::string call;
@@ -21,17 +23,16 @@ public:
     void setEnabled(bool on) { enabled_ = on; }
     bool enabled() const { return enabled_; }
 
-    void record(std::string_view module, std::string_view call, runtime::Values args) {
-        if (enabled_) calls_.push_back({std::string(module), std::string(call), std::move(args)});
-    }
+    void record(std::string_view module, std::string_view call, const runtime::Values& args);
     const std::vector<HostCall>& calls() const { return calls_; }
-    std::vector<HostCall> callsOf(std::string_view module, std::string_view call) const {
-        std::vector<HostCall> out;
-        for (const auto& c : calls_)
-            if (c.module == module && c.call == call) out.push_back(c);
-        return out;
-    }
+    std::vector<HostCall> callsOf(std::string_view module, std::string_view call) const;
     void clear() { calls_.clear(); }
+
+    // How a value that is no table stands in an entry: objects and functions as their identity text, the others
+    // as they are. A table that holds itself stands there by its identity text where it recurs.
+    static runtime::Value ref(const runtime::Value& v);
+    // Whether a recorded argument shows `v` as it stands now: tables compared by their contents, in order.
+    static bool matches(const runtime::Value& recorded, const runtime::Value& v);
 
 private:
     bool enabled_ = false;

@@ -68,7 +68,7 @@ TEST_F(Timers, FiresOnceAfterItsTimeWithTheOwnerFirstThenTheHandle) {
     auto created = host.journal().callsOf("Timer", "createTimer");
     ASSERT_EQ(created.size(), 2u);
     EXPECT_EQ(created[0].args[0], Value(1));
-    EXPECT_EQ(created[0].args[2], Value(owner));
+    EXPECT_TRUE(host::Journal::matches(created[0].args[2], owner));
 }
 
 TEST_F(Timers, RepeatCountsAndCatchingUp) {

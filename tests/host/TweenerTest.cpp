@@ -80,7 +80,7 @@ TEST_F(Tweens, AnAlphaTweenSetsTheAlphaEveryFrameAndEndsOnTheTarget) {
     tweener->addTween(tweener->alphaTween(entity, 1, 0, 1, "QuadEaseIn"));
     run(2, 0.25);
     EXPECT_EQ(alphas(), (std::vector<double>{0.0625, 0.25, 0.5625, 1}));
-    EXPECT_EQ(host.journal().callsOf("Tweener", "alpha")[0].args[0], Value(entity));
+    EXPECT_TRUE(host::Journal::matches(host.journal().callsOf("Tweener", "alpha")[0].args[0], entity));
 
     // A scene model plugs in its own setter; a fade out ends on 0.
     std::vector<double> set;

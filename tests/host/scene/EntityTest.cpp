@@ -288,7 +288,7 @@ TEST_F(Entities, TextsNumbersAndLabels) {
 
     auto calls = host.journal().callsOf("Entity", "setNumberWithParams");
     ASSERT_FALSE(calls.empty());
-    EXPECT_EQ(calls[0].args, (runtime::Values{Value(amount), 1234567, true, 0, Value()}));
+    EXPECT_EQ(calls[0].args, (runtime::Values{host::Journal::ref(amount), 1234567, true, 0, Value()}));
 }
 
 TEST_F(Entities, PlacementAndLook) {

@@ -46,7 +46,7 @@ TEST_F(Scenes, CreateEntityFromATemplate) {
 
     auto calls = host.journal().callsOf("Scene", "createEntity");
     ASSERT_EQ(calls.size(), 5u);
-    EXPECT_EQ(calls[1].args, (runtime::Values{Value(scene), "card", 0, "c2", false, "flip"}));
+    EXPECT_EQ(calls[1].args, (runtime::Values{host::Journal::ref(scene), "card", 0, "c2", false, "flip"}));
 }
 
 TEST_F(Scenes, AnEntityMovesToAnotherSceneWithItsChildren) {

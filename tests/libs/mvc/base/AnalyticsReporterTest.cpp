@@ -89,7 +89,7 @@ TEST_F(Reporter, ElIsWrittenIntoTheCallersRecordOnlyWhenSent) {
     auto kept = Table::record({{"el", "mine"}});
     reporter->biUsage("c", "a", kept);
     EXPECT_EQ(kept->get("el"), Value("USAGE"));
-    EXPECT_EQ(sent()[0].args[3], Value(kept));
+    EXPECT_TRUE(host::Journal::matches(sent()[0].args[3], kept));
 
     reporter->biKpi("c", "a", Value(), "other");
     reporter->biKpi("c", "a");

@@ -33,7 +33,8 @@ struct Stacks : ::testing::Test, testutil::UtilState {
     std::vector<std::string> receivers(const char* call) const {
         std::vector<std::string> out;
         for (const auto& c : host.journal().callsOf("Scene", call))
-            out.push_back(c.args[0].as<host::FrameScene>()->sceneId());
+            for (const auto& scene : {anim, menu, top})
+                if (c.args[0] == host::Journal::ref(scene)) out.push_back(scene->sceneId());
         return out;
     }
 
@@ -89,8 +90,10 @@ TEST_F(Stacks, TheTopmostSceneThatHasTheResourceServes) {
     stack->resetSoundSequence("click", true);
     stack->playSound("boom");
     EXPECT_EQ(receivers("playSound"), std::vector<std::string>{"menu"});
-    EXPECT_EQ(host.journal().callsOf("Scene", "stopBGMusic")[0].args, (runtime::Values{Value(menu), true, false}));
-    EXPECT_EQ(host.journal().callsOf("Scene", "resetSoundSequence")[0].args, (runtime::Values{Value(menu), "click"}));
+    EXPECT_EQ(host.journal().callsOf("Scene", "stopBGMusic")[0].args,
+              (runtime::Values{host::Journal::ref(menu), true, false}));
+    EXPECT_EQ(host.journal().callsOf("Scene", "resetSoundSequence")[0].args,
+              (runtime::Values{host::Journal::ref(menu), "click"}));
     EXPECT_EQ(receivers("hasSound"),
               (std::vector<std::string>{"top", "menu", "top", "menu", "top", "menu", "top", "menu", "anim"}));
     EXPECT_TRUE(menu->isPlaying("click"));

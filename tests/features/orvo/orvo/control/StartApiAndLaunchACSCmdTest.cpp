@@ -85,7 +85,7 @@ TEST_F(AcsTest, TheServiceRecordTakesTheSingleAssetOrThePackageForm) {
         EXPECT_EQ(row.record.asTable()->get("assetKey"), Value("ACS"));
         auto setData = host.journal().callsOf("SmartAsset", "setData");
         if (!setData.empty()) {
-            EXPECT_EQ(setData[0].args[4].asTable()->get("params"), payload);
+            EXPECT_TRUE(host::Journal::matches(setData[0].args[4].asTable()->get("params"), payload));
         }
         EXPECT_TRUE(alerts().empty());
     }

@@ -39,7 +39,7 @@ TEST_F(ChequeTest, OpensThePopupOfTheChequeWithTheEventsFieldsOverItsSmartAsset)
     auto popup = host.journal().callsOf("Popup", "showPopup");
     ASSERT_EQ(popup.size(), 1u);
     EXPECT_EQ(popup[0].args[0], Value("sp_42"));
-    EXPECT_EQ(popup[0].args[1], body);
+    EXPECT_TRUE(host::Journal::matches(popup[0].args[1], body));
     EXPECT_EQ(popup[0].args[2], Value(true));
     EXPECT_EQ(body.asTable()->get("assetKey"), Value("sp_42"));
     EXPECT_EQ(smartAsset->get("amount"), Value(500));

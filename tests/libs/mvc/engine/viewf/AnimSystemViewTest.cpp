@@ -84,7 +84,7 @@ TEST_F(AnimViews, AnOwnedViewLoadsItsSceneOnScreenAndTakesItOffAtUnload) {
     EXPECT_EQ(argsOf("GameScene", "getSceneById"), (runtime::Values{"anim.json"}));
     EXPECT_EQ(argsOf("GameScene", "createFromFile"), (runtime::Values{"anim.json", "", false, false, "anim.json"}));
     auto scene = v->_gameScene;
-    EXPECT_EQ(argsOf("GameScene", "addToManager"), (runtime::Values{Value(scene), 0}));
+    EXPECT_EQ(argsOf("GameScene", "addToManager"), (runtime::Values{host::Journal::ref(scene), 0}));
     EXPECT_EQ(v->_mainEntity, scene->get("panel"));
 
     // The drivers reach the main entity; the enabled look keeps the pairing the assets are made with.
@@ -99,7 +99,7 @@ TEST_F(AnimViews, AnOwnedViewLoadsItsSceneOnScreenAndTakesItOffAtUnload) {
 
     EXPECT_TRUE(v->unload());
     EXPECT_TRUE(v->shown);  // hidden, but the flag stays
-    EXPECT_EQ(argsOf("Entity", "visible", 1), (runtime::Values{Value(panel), false}));
+    EXPECT_EQ(argsOf("Entity", "visible", 1), (runtime::Values{host::Journal::ref(panel), false}));
     EXPECT_EQ(count("GameScene", "removeFromManager"), 1u);
     EXPECT_FALSE(scene->isValid());
     EXPECT_FALSE(v->_gameScene || v->_mainEntity);
@@ -116,11 +116,11 @@ TEST_F(AnimViews, AnOwnedViewAdoptsARegisteredSceneAndCreatesAMissingMainEntity)
     EXPECT_TRUE(v->load());
     EXPECT_EQ(v->_gameScene, registered);
     EXPECT_EQ(count("GameScene", "createFromFile"), 1u);  // the test's own
-    EXPECT_EQ(argsOf("GameScene", "addToManager"), (runtime::Values{Value(registered), 0}));
-    EXPECT_EQ(argsOf("Scene", "get"), (runtime::Values{Value(registered), "made"}));
+    EXPECT_EQ(argsOf("GameScene", "addToManager"), (runtime::Values{host::Journal::ref(registered), 0}));
+    EXPECT_EQ(argsOf("Scene", "get"), (runtime::Values{host::Journal::ref(registered), "made"}));
     // An owned scene gets the entity placed on it all the same.
     EXPECT_EQ(argsOf("Scene", "createEntity"),
-              (runtime::Values{Value(registered), "panelTpl", 3, "made", true, Value()}));
+              (runtime::Values{host::Journal::ref(registered), "panelTpl", 3, "made", true, Value()}));
     EXPECT_EQ(registered->get("made"), v->_mainEntity);
     v->unload();
 }
@@ -141,7 +141,7 @@ TEST_F(AnimViews, AnAsyncLoadEndsInItsCallbackWithAPushedEvent) {
     auto asked = argsOf("GameScene", "createFromFileAsync");
     ASSERT_EQ(asked.size(), 9u);
     EXPECT_EQ(asked[0], Value("anim.json"));
-    EXPECT_EQ(asked[2], Value(v));
+    EXPECT_EQ(asked[2], host::Journal::ref(v));
     EXPECT_EQ(asked[4], Value("animAsync"));
     EXPECT_EQ(asked[7], Value("animAsync"));
 
@@ -154,7 +154,7 @@ TEST_F(AnimViews, AnAsyncLoadEndsInItsCallbackWithAPushedEvent) {
     EXPECT_EQ(Event::dispatcher(heard[0]), Value(v));
     EXPECT_EQ(v->loadingState, Value("complete"));
     EXPECT_TRUE(v->loadComplete);
-    EXPECT_EQ(argsOf("GameScene", "addToManager"), (runtime::Values{Value(v->_gameScene), 0}));
+    EXPECT_EQ(argsOf("GameScene", "addToManager"), (runtime::Values{host::Journal::ref(v->_gameScene), 0}));
     EXPECT_EQ(v->_mainEntity, v->_gameScene->get("panel"));
     EXPECT_EQ(context->eventManager->queuedEvents(), 1u);  // VIEW_LOAD_COMPLETE is posted
     v->unload();
@@ -294,7 +294,7 @@ TEST_F(AnimViews, ButtonsPostTheirEventsAfterTheirSound) {
 
     scenes->pressButton(shared, "okBtn");
     scenes->pressButton(shared, "closeBtn");
-    EXPECT_EQ(argsOf("Scene", "playSound"), (runtime::Values{Value(shared), "click", Value()}));
+    EXPECT_EQ(argsOf("Scene", "playSound"), (runtime::Values{host::Journal::ref(shared), "click", Value()}));
     EXPECT_EQ(count("Scene", "playSound"), 1u);
     EXPECT_TRUE(heard.empty());  // posted: heard at the next pass
     context->update(0.1, 0.1, 1);
