@@ -27,13 +27,24 @@ struct Frame {
 }  // namespace
 
 Value deepCopy(const Value& value, const CopyLeaf& leaf) {
+    auto pass = [&](const Value& v) { return leaf ? leaf(v) : v; };
+    if (!value.isTable()) return pass(value);
+    // A flat record, the common one on the bus, needs none of the bookkeeping below.
+    const auto& source = value.asTable();
+    bool flat = true;
+    source->forEach([&](const Value& k, const Value& v) { return flat = !k.isTable() && !v.isTable(); });
+    if (flat) {
+        auto copy = Table::make();
+        source->forEach([&](const Value& k, const Value& v) { copy->set(pass(k), pass(v)); });
+        return Value(copy);
+    }
     // The sources stay alive through `value` for the whole walk.
     std::unordered_map<const Table*, TableRef> copies;
     std::unordered_set<const Table*> open;
     std::vector<Frame> stack;
     auto copyOf = [&](const Value& v) -> Value {
         const Table* t = v.isTable() ? v.asTable().get() : nullptr;
-        if (!t || open.contains(t)) return leaf ? leaf(v) : v;
+        if (!t || open.contains(t)) return pass(v);
         auto [it, fresh] = copies.try_emplace(t);
         if (fresh) {
             // Filled later; holders see the filling through the shared reference.
