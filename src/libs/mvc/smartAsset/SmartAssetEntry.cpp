@@ -17,9 +17,15 @@ FrameTime FrameTime::fromArgs(runtime::Args args) {
 }
 
 runtime::Values FrameTime::toValues() const {
-    runtime::Values out{runtime::Value(dt)};
-    if (absoluteDt || absoluteTime) out.push_back(absoluteDt ? runtime::Value(*absoluteDt) : runtime::Value());
-    if (absoluteTime) out.push_back(runtime::Value(*absoluteTime));
+    // Built in place: GCC 12 takes a moved temporary Value for a maybe uninitialized variant.
+    runtime::Values out;
+    out.reserve(3);
+    out.emplace_back(dt);
+    if (absoluteDt)
+        out.emplace_back(*absoluteDt);
+    else if (absoluteTime)
+        out.emplace_back();
+    if (absoluteTime) out.emplace_back(*absoluteTime);
     return out;
 }
 

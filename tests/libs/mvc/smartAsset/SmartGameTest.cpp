@@ -163,6 +163,9 @@ TEST_F(Machine, TheStagingModuleGetsTheEventsAndTheFrames) {
     auto shell = state->global("_launcher").as<orvo::SmartAssetLauncher>()->instance;
     host.call(state, [&] { std::dynamic_pointer_cast<SmartGame>(shell)->update(orvo::FrameTime{0.25}); });
     EXPECT_EQ(calls.args.back(), (runtime::Values{0.25}));
+    // An absent value before a present one is passed as nil.
+    host.call(state, [&] { std::dynamic_pointer_cast<SmartGame>(shell)->update(orvo::FrameTime{0.25, {}, 7.0}); });
+    EXPECT_EQ(calls.args.back(), (runtime::Values{0.25, Value(), 7.0}));
 }
 
 TEST_F(Machine, ADestroyedShellKeepsItsRegistrationsButDoesNothing) {
