@@ -1,0 +1,274 @@
+#include "DesktopRunner.h"
+
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <filesystem>
+#include <thread>
+
+#include "demo/registerDemo.h"
+#include "features/orvo/orvo/DesktopStage.h"
+#include "host/desktop/DesktopComponentManager.h"
+#include "host/desktop/DesktopDownloadManager.h"
+#include "host/desktop/DesktopGamingNetwork.h"
+#include "host/desktop/DesktopHost.h"
+#include "host/desktop/DesktopHttp.h"
+#include "host/desktop/DesktopSmartAsset.h"
+#include "host/desktop/EmbeddedBackend.h"
+#include "host/modules/Events.h"
+#include "registerApp.h"
+#include "runtime/ModuleCatalog.h"
+#include "runtime/NumberText.h"
+
+namespace orvo::desktop {
+
+namespace {
+
+volatile std::sig_atomic_t signalled = 0;
+
+void onSignal(int) { signalled = 1; }
+
+constexpr int kTransferWaitMs = 2;
+
+// Where the app's compiled modules answer: the source tree they were built from, whose data files lie there.
+const std::string kSourceRoot = std::string(ORVO_SOURCE_DIR) + "/src/";
+const std::string kDemoRoot = std::string(ORVO_SOURCE_DIR) + "/apps/desktop/demo/";
+
+runtime::TableRef demoInitTable() {
+    auto t = runtime::Table::record({{"contextClass", "DemoContext"}, {"basePath", kDemoRoot}});
+    for (const char* kind : {"model", "view", "control", "service"}) {
+        t->set(std::string(kind) + "File", std::string(kind) + "Config");
+        t->set(std::string(kind) + "Path", kDemoRoot);
+    }
+    return t;
+}
+
+// The lobby's desktop entry: the init parameters the runner gives `Stage.autorun`.
+runtime::TableRef lobbyInitParams(const host::DesktopSettings& settings, const std::optional<std::string>& assets) {
+    // The packages' paths are prefixes that file names are appended to: a folder ends in "/".
+    std::string assetsPath = assets ? std::filesystem::absolute(*assets).lexically_normal().string()
+                                    : kSourceRoot + "features/orvo/orvo/config/";
+    if (assetsPath.back() != '/') assetsPath += '/';
+    return runtime::Table::record({{"screen_width", settings.screenWidth},
+                                   {"screen_height", settings.screenHeight},
+                                   {"stagePath", kSourceRoot},
+                                   {"assetsPath", assetsPath}});
+}
+
+// Values a user would otherwise have to set to see the lobby's two requests go out; the command line wins.
+void lobbyDefaults(host::DesktopSettings& settings) {
+    const std::pair<const char*, runtime::Value> defaults[] = {{"enableAvatarFeature", true},
+                                                               {"acsId", "desktop-acs"},
+                                                               {"enableSocialGraphFeature", true},
+                                                               {"socialGraphId", "desktop-social"}};
+    for (const auto& [key, value] : defaults)
+        if (!settings.appConfig.count(key)) settings.appConfig[key] = value;
+}
+
+// Fires the running entry's trigger row of that name: its `func` ("Stage.kill") names a function of a global table.
+void fireTrigger(host::Host& host, runtime::ScriptState* state, const std::string& name) {
+    if (!state || !host.alive(state)) {
+        host.write("[WARN] orvo-desktop: no running entry for the trigger " + name);
+        return;
+    }
+    host.call(state, [&] {
+        runtime::Value triggers = runtime::field(state->global("Stage"), "triggers");
+        runtime::Value func;
+        if (triggers.isTable())
+            triggers.asTable()->forEach([&](const runtime::Value&, const runtime::Value& row) {
+                if (runtime::field(row, "name") == runtime::Value(name)) func = runtime::field(row, "func");
+            });
+        std::string path = func.isString() ? func.asString() : "";
+        auto dot = path.find('.');
+        runtime::Value fn = dot == std::string::npos
+                                ? runtime::Value()
+                                : runtime::field(state->global(path.substr(0, dot)), path.substr(dot + 1));
+        if (!fn.isFunction()) {
+            host.write("[WARN] orvo-desktop: the running entry has no trigger " + name);
+            return;
+        }
+        (*fn.asFunction())({});
+    });
+}
+
+// A line typed on standard input with --realtime: one trigger word.
+void typedTrigger(host::Host& host, runtime::ScriptState* state, std::string_view line) {
+    std::string word(runtime::trimSpace(line));
+    if (word.empty()) return;
+    if (word == "kill" || word == "coupon") {
+        fireTrigger(host, state, word);
+        return;
+    }
+    host.write("[WARN] orvo-desktop: standard input names no trigger \"" + word + "\"; the triggers are kill and coupon");
+}
+
+int fail(const std::string& message) {
+    std::fprintf(stderr, "orvo-desktop: %s\n", message.c_str());
+    return 2;
+}
+
+std::string launchKey(const runtime::TableRef& params, size_t index) {
+    for (const char* field : {"assetKey", "assetName"}) {
+        runtime::Value v = params->get(field);
+        if (v.isString() && !v.asString().empty()) return v.asString();
+    }
+    return "package" + std::to_string(index + 1);
+}
+
+}  // namespace
+
+DesktopRunner::DesktopRunner() = default;
+DesktopRunner::~DesktopRunner() = default;
+
+std::optional<int> DesktopRunner::configure(const std::vector<std::string>& args) {
+    load_ = host::parseCommandLine(args);
+    auto parsed = parseRunnerOptions(load_.rest);
+    if (parsed.error) return fail(*parsed.error + "\n" + kUsage);
+    options_ = parsed.options;
+    if (options_.help) {
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
+    if (auto error = readRunnerInputs(options_, inputs_)) return fail(*error);
+    if (options_.journalFile) {
+        journal_ = std::make_unique<JournalWriter>(*options_.journalFile);
+        if (!journal_->good()) return fail("cannot write " + *options_.journalFile);
+    }
+    lobby_ = !inputs_.bootstrap && inputs_.launches.empty() && !options_.demo;
+    if (lobby_) lobbyDefaults(load_.settings);
+    return std::nullopt;
+}
+
+void DesktopRunner::addPlugin(std::shared_ptr<RunnerPlugin> plugin) { plugins_.push_back(std::move(plugin)); }
+
+void DesktopRunner::stopOnSignals() {
+    std::signal(SIGINT, onSignal);
+    std::signal(SIGTERM, onSignal);
+}
+
+std::string DesktopRunner::logText(std::string_view entry) const {
+    return options_.logFrames ? withFramePrefix(entry, logFrame_) : std::string(entry);
+}
+
+int DesktopRunner::run() {
+    start();
+    paceStart_ = std::chrono::steady_clock::now();
+    for (long frame = 1; frame <= options_.frames && !stop_ && !signalled; ++frame) runFrame(frame);
+    teardown();
+    return journalFailed_ ? 1 : 0;
+}
+
+void DesktopRunner::start() {
+    backend_ = std::make_unique<host::EmbeddedBackend>();
+    backend_->setLog([this](const std::string& line) { std::fprintf(stderr, "%s\n", logText(line).c_str()); });
+    std::vector<std::string> backendWarnings;
+    std::vector<std::filesystem::path> answerFolders;
+    if (options_.answersDir) answerFolders.emplace_back(*options_.answersDir);
+    answerFolders.emplace_back(std::string(ORVO_SOURCE_DIR) + "/host/desktop/answers");
+    backend_->loadAnswers(answerFolders, backendWarnings);
+    std::string backendError;
+    if (!backend_->start(&backendError)) backendWarnings.push_back("[WARN] embedded back-end: " + backendError);
+
+    host_ = std::make_unique<host::DesktopHost>(load_.settings);
+    host::DesktopHost& host = *host_;
+    if (options_.logFrames) {
+        host.setOutput([this](std::string_view entry) {
+            std::string text = logText(entry);
+            std::fwrite(text.data(), 1, text.size(), stdout);
+            std::fputc('\n', stdout);
+            std::fflush(stdout);
+        });
+    }
+    if (backend_->running()) backend_->pointBaseUrls(host.settings());
+    for (const auto& warning : backendWarnings) host.write(warning);
+    for (const auto& warning : load_.warnings) host.write(warning);
+    if (journal_) host.journal().setEnabled(true);
+    components_ = host.module<host::DesktopComponentManager>("ComponentManager");
+    smartAsset_ = host.module<host::DesktopSmartAsset>("SmartAsset");
+    events_ = host.module<host::Events>("Events");
+    http_ = host.module<host::DesktopHttp>("Http");
+    gaming_ = host.module<host::DesktopGamingNetwork>("GamingNetwork");
+    downloads_ = host.module<host::DesktopDownloadManager>("DownloadManager");
+
+    auto app = std::make_shared<runtime::ModuleCatalog>();
+    orvo::registerApp(*app);
+    auto demo = std::make_shared<runtime::ModuleCatalog>();
+    orvo::demo::registerDemo(*demo);
+    components_->app().mount(kSourceRoot, app);
+    components_->app().mount(kDemoRoot, demo);
+    components_->setPackagePaths(options_.paths);
+
+    host::presetSmartAssets(*smartAsset_, host.settings().lobby);
+    runtime::TableRef bootstrap = options_.demo ? demoInitTable() : inputs_.bootstrap;
+    if (lobby_) {
+        lobbyState_ = components_->createPackageState("lobby", host::DesktopComponentManager::Road::Desktop);
+        if (lobbyState_) {
+            host.call(lobbyState_, [&] {
+                lobbyState_->require("desktopStage");
+                orvo::desktopStage::autorun(lobbyInitParams(host.settings(), options_.assetsDir));
+            });
+        }
+    }
+    if (bootstrap) components_->loadComponent("BootStrap", kSourceRoot + "libs/mvc/", true, bootstrap, ".lua");
+    for (size_t i = 0; i < inputs_.launches.size(); ++i) {
+        std::string key = launchKey(inputs_.launches[i], i);
+        smartAsset_->setInitParams(key, inputs_.launches[i]);
+        smartAsset_->launch(key);
+    }
+    flushJournal();
+
+    schedule_ = EventSchedule(std::move(inputs_.events));
+    if (options_.realtime) typed_.emplace(STDIN_FILENO);
+    for (const auto& plugin : plugins_) plugin->started(*this);
+}
+
+void DesktopRunner::runFrame(long frame) {
+    frame_ = frame;
+    logFrame_ = static_cast<unsigned long>(frame);
+    host::DesktopHost& host = *host_;
+    for (const auto& e : schedule_.take(frame)) {
+        switch (e.kind) {
+            case ScheduledEvent::Kind::Host:
+                events_->dispatch(e.eventId, e.payload);
+                break;
+            case ScheduledEvent::Kind::GamingNetwork:
+                if (gaming_) gaming_->deliverEvent(e.eventId, e.payload);
+                break;
+            case ScheduledEvent::Kind::Trigger:
+                fireTrigger(host, lobbyState_, e.eventId);
+                break;
+        }
+    }
+    if (typed_ && !typed_->ended())
+        for (const auto& line : typed_->poll()) typedTrigger(host, lobbyState_, line);
+    for (const auto& plugin : plugins_) plugin->beforeFrame(frame);
+    host.frame(options_.dt);
+    flushJournal();
+    for (const auto& plugin : plugins_) plugin->afterFrame(frame);
+    if (options_.realtime) {
+        std::this_thread::sleep_until(paceStart_ +
+                                      std::chrono::duration<double>(options_.dt * static_cast<double>(frame)));
+    } else {
+        // Unpaced frames take microseconds; give the transfers under way a moment, so that answers from a server
+        // arrive within the run as they would on a device's frame time.
+        if (http_) http_->wait(kTransferWaitMs);
+        if (downloads_) downloads_->wait(kTransferWaitMs);
+    }
+}
+
+void DesktopRunner::teardown() {
+    for (const auto& plugin : plugins_) plugin->stopping();
+    if (lobbyState_ && host_->alive(lobbyState_)) host_->call(lobbyState_, [] { orvo::desktopStage::stop(); });
+    components_->unloadAll();
+    flushJournal();
+}
+
+void DesktopRunner::flushJournal() {
+    if (!journal_ || journal_->flush(host_->journal(), host_->frameCount()) || journalFailed_) return;
+    journalFailed_ = true;
+    std::fprintf(stderr, "orvo-desktop: cannot write %s\n", options_.journalFile->c_str());
+}
+
+}  // namespace orvo::desktop
