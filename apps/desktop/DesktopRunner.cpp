@@ -101,7 +101,8 @@ void typedTrigger(host::Host& host, runtime::ScriptState* state, std::string_vie
         fireTrigger(host, state, word);
         return;
     }
-    host.write("[WARN] orvo-desktop: standard input names no trigger \"" + word + "\"; the triggers are kill and coupon");
+    host.write("[WARN] orvo-desktop: standard input names no trigger \"" + word +
+               "\"; the triggers are kill and coupon");
 }
 
 int fail(const std::string& message) {

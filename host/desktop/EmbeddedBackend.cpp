@@ -9,8 +9,8 @@
 #include <deque>
 #include <fstream>
 #include <mutex>
-#include <set>
 #include <nlohmann/json.hpp>
+#include <set>
 #include <sstream>
 #include <thread>
 
@@ -157,8 +157,12 @@ struct EmbeddedBackend::Impl {
             }
         }
         std::lock_guard lock(mutex);
-        requests.push_back({req.method, req.path, {req.params.begin(), req.params.end()},
-                            req.body.substr(0, kMaxLoggedBodyBytes), req.body.size(), res.status});
+        requests.push_back({req.method,
+                            req.path,
+                            {req.params.begin(), req.params.end()},
+                            req.body.substr(0, kMaxLoggedBodyBytes),
+                            req.body.size(),
+                            res.status});
         while (requests.size() > kMaxLoggedRequests) requests.pop_front();
     }
 };
@@ -181,8 +185,8 @@ size_t EmbeddedBackend::loadAnswers(const std::vector<fs::path>& folders, std::v
             continue;
         }
         std::vector<fs::path> own;
-        for (auto it = fs::recursive_directory_iterator(folder, ec);
-             !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
+        for (auto it = fs::recursive_directory_iterator(folder, ec); !ec && it != fs::recursive_directory_iterator();
+             it.increment(ec)) {
             if (it->is_regular_file(ec) && it->path().extension() == ".json") own.push_back(it->path());
         }
         std::sort(own.begin(), own.end());
