@@ -82,7 +82,15 @@ public:
 
 // The host's canvas scale modes: the display scale of a scene from (sx, sy), the screen over its target
 // resolution, by the mode. Any other mode is mode 0. A target aspect of 0 counts as the screen's.
-enum CanvasScaleMode { kScaleScreen = 0, kScaleWidth, kScaleHeight, kScaleMin, kScaleMax, kScaleMinRatio, kScaleMaxRatio };
+enum CanvasScaleMode {
+    kScaleScreen = 0,
+    kScaleWidth,
+    kScaleHeight,
+    kScaleMin,
+    kScaleMax,
+    kScaleMinRatio,
+    kScaleMaxRatio
+};
 struct DisplayScale {
     double x = 1;
     double y = 1;

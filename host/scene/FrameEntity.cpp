@@ -42,9 +42,9 @@ TableRef wh(double w, double h) { return Table::record({{"w", w}, {"h", h}}); }
 
 bool namedPoint(const std::string& name, double& fx, double& fy) {
     static const std::map<std::string, std::pair<double, double>> kPoints = {
-        {"center", {0.5, 0.5}},  {"left", {0, 0.5}},        {"right", {1, 0.5}},        {"top", {0.5, 0}},
-        {"bottom", {0.5, 1}},    {"topLeft", {0, 0}},       {"topRight", {1, 0}},       {"bottomLeft", {0, 1}},
-        {"bottomRight", {1, 1}},
+        {"center", {0.5, 0.5}}, {"left", {0, 0.5}},     {"right", {1, 0.5}},
+        {"top", {0.5, 0}},      {"bottom", {0.5, 1}},   {"topLeft", {0, 0}},
+        {"topRight", {1, 0}},   {"bottomLeft", {0, 1}}, {"bottomRight", {1, 1}},
     };
     auto it = kPoints.find(name);
     if (it == kPoints.end()) return false;
@@ -439,7 +439,8 @@ void FrameEntity::anchorToPointWithPercentageOffset(const Value& point, const Va
     anchorTo("anchorToPointWithPercentageOffset", point, dx, dy, flag, true);
 }
 
-void FrameEntity::anchorToPointWithPixelOffset(const Value& point, const Value& dx, const Value& dy, const Value& flag) {
+void FrameEntity::anchorToPointWithPixelOffset(const Value& point, const Value& dx, const Value& dy,
+                                               const Value& flag) {
     anchorTo("anchorToPointWithPixelOffset", point, dx, dy, flag, false);
 }
 
@@ -538,8 +539,7 @@ void FrameEntity::addEventListener(const Value& buttonId, const Value& owner, co
         complain("addEventListener", "no callback");
         return;
     }
-    if (!button->props_.button)
-        complain("addEventListener", quoted(buttonId) + " is not a button: it takes no clicks");
+    if (!button->props_.button) complain("addEventListener", quoted(buttonId) + " is not a button: it takes no clicks");
     if (auto events = world()->events()) events->listenToButton(button->key_, owner, callback, listenerId);
 }
 
@@ -688,8 +688,8 @@ bool FrameEntity::setPicHolderFromPicHolder(const std::shared_ptr<Entity>& given
     if (!enter("setPicHolderFromPicHolder", {Value(given)})) return false;
     auto holder = std::dynamic_pointer_cast<FrameEntity>(given);
     if (!holder || holder->released_ || !holder->props_.picture) {
-        complain("setPicHolderFromPicHolder", holder && !holder->released_ ? "the holder shows no picture"
-                                                                           : "no live picture holder given");
+        complain("setPicHolderFromPicHolder",
+                 holder && !holder->released_ ? "the holder shows no picture" : "no live picture holder given");
         return false;
     }
     return showPicture(holder->props_.picture);
@@ -704,8 +704,8 @@ bool FrameEntity::setPicHolderUserImage(const Value& holderId, const Value& user
     auto user = idText(userId);
     auto found = user ? known.find(*user) : known.end();
     if (found == known.end()) {
-        complain("setPicHolderUserImage", std::string("no ") + (flag.truthy() ? "flag" : "picture") + " of the user " +
-                                              quoted(userId));
+        complain("setPicHolderUserImage",
+                 std::string("no ") + (flag.truthy() ? "flag" : "picture") + " of the user " + quoted(userId));
         return false;
     }
     std::string why;
@@ -815,8 +815,8 @@ void FrameEntity::tween(std::string_view call, int kind, const Value& a, const V
     const bool pair = kind == SceneClock::kPosition || kind == SceneClock::kScale;
     std::optional<std::array<double, 3>> n;
     if (pair) {
-        n = numbers<3>(call, {a, b, seconds}, kind == SceneClock::kPosition ? "a position and a duration"
-                                                                              : "a scale and a duration");
+        n = numbers<3>(call, {a, b, seconds},
+                       kind == SceneClock::kPosition ? "a position and a duration" : "a scale and a duration");
     } else if (auto one = numbers<2>(call, {a, seconds}, "a number and a duration")) {
         n = std::array<double, 3>{(*one)[0], 0, (*one)[1]};
     }
@@ -840,7 +840,8 @@ void FrameEntity::tween(std::string_view call, int kind, const Value& a, const V
 }
 
 void FrameEntity::tweenPosition(const Value& x, const Value& y, const Value& seconds, const Value& ease) {
-    if (enter("tweenPosition", {x, y, seconds, ease})) tween("tweenPosition", SceneClock::kPosition, x, y, seconds, ease);
+    if (enter("tweenPosition", {x, y, seconds, ease}))
+        tween("tweenPosition", SceneClock::kPosition, x, y, seconds, ease);
 }
 
 void FrameEntity::tweenScale(const Value& w, const Value& h, const Value& seconds, const Value& ease) {

@@ -77,7 +77,7 @@ private:
     struct Touch {
         std::weak_ptr<FrameEntity> button;
         std::weak_ptr<FrameEntity> scroller;
-        double x = 0, y = 0;               // where it began, in the scene's points
+        double x = 0, y = 0;              // where it began, in the scene's points
         double offsetX = 0, offsetY = 0;  // the scroller's offset then
         DisplayScale scale;
         bool dragging = false;

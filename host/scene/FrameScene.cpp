@@ -19,8 +19,10 @@ DisplayScale canvasScale(double mode, double sx, double sy, double screenAspect,
                 ? static_cast<int>(mode)
                 : kScaleScreen;
     switch (m) {
-        case kScaleWidth: return {sx, sx};
-        case kScaleHeight: return {sy, sy};
+        case kScaleWidth:
+            return {sx, sx};
+        case kScaleHeight:
+            return {sy, sy};
         case kScaleMin: {
             double s = nearer(sx, sy);
             return {s, s};
@@ -37,7 +39,8 @@ DisplayScale canvasScale(double mode, double sx, double sy, double screenAspect,
             double s = screenAspect < targetAspect ? sy : sx;
             return {s, s};
         }
-        default: return {sx, sy};
+        default:
+            return {sx, sy};
     }
 }
 
@@ -79,7 +82,9 @@ std::shared_ptr<Entity> FrameScene::get(const Value& entityId) {
     return root_->find(entityId);
 }
 
-TableRef FrameScene::getAll(const Value& prefix) { return enter("getAll", {prefix}) ? root_->collect(prefix) : nullptr; }
+TableRef FrameScene::getAll(const Value& prefix) {
+    return enter("getAll", {prefix}) ? root_->collect(prefix) : nullptr;
+}
 
 std::shared_ptr<Entity> FrameScene::createEntity(const Value& templateId, const Value& layer, const Value& instanceId,
                                                  const Value& addToScene, const Value& stateId) {
@@ -135,8 +140,7 @@ void FrameScene::addEventListener(const Value& buttonId, const Value& owner, con
         complain("addEventListener", button ? "no callback" : "no button " + quoted(buttonId));
         return;
     }
-    if (!button->props_.button)
-        complain("addEventListener", quoted(buttonId) + " is not a button: it takes no clicks");
+    if (!button->props_.button) complain("addEventListener", quoted(buttonId) + " is not a button: it takes no clicks");
     if (auto events = world_.lock()->events()) events->listenToButton(button->key_, owner, callback, listenerId);
 }
 
@@ -269,7 +273,8 @@ Size FrameScene::target() const {
     auto screen = world ? world->host().module<Screen>("Screen") : nullptr;
     if (!screen) return {};
     auto s = screen->size();
-    return {runtime::toNumber(runtime::field(s, "w")).value_or(0), runtime::toNumber(runtime::field(s, "h")).value_or(0)};
+    return {runtime::toNumber(runtime::field(s, "w")).value_or(0),
+            runtime::toNumber(runtime::field(s, "h")).value_or(0)};
 }
 
 DisplayScale FrameScene::displayScale() const {

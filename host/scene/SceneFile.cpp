@@ -25,8 +25,7 @@ bool isRecord(const Value& v) { return v.isTable() && v.asTable()->length() == 0
 
 class Reader {
 public:
-    Reader(std::vector<std::string>& warnings, TableRef templates)
-        : warnings_(warnings), raw_(std::move(templates)) {}
+    Reader(std::vector<std::string>& warnings, TableRef templates) : warnings_(warnings), raw_(std::move(templates)) {}
 
     void warn(const std::string& where, const std::string& what) { warnings_.push_back(where + ": " + what); }
 
@@ -151,7 +150,9 @@ public:
         if (auto s = text(obj, "state", at)) e.state = *s;
         if (auto states = record(obj, "states", at)) {
             auto own = std::make_shared<StateMap>();
-            states->forEach([&](const Value& k, const Value& v) { (*own)[runtime::toText(k)] = state(v, at + "." + runtime::toText(k)); });
+            states->forEach([&](const Value& k, const Value& v) {
+                (*own)[runtime::toText(k)] = state(v, at + "." + runtime::toText(k));
+            });
             e.states = std::move(own);
         }
         if (e.state && (!e.states || !e.states->count(*e.state))) {
@@ -307,9 +308,7 @@ std::optional<SceneFile> parseSceneFile(std::string_view text, std::string& erro
     }
 
     if (templates) {
-        templates->forEach([&](const Value& name, const Value&) {
-            reader.templ(runtime::toText(name), "templates");
-        });
+        templates->forEach([&](const Value& name, const Value&) { reader.templ(runtime::toText(name), "templates"); });
     }
     Value entities = top->get("entities");
     if (isList(entities)) {

@@ -103,7 +103,8 @@ void SceneRegistry::place(const std::shared_ptr<FrameScene>& scene, const Value&
 }
 
 bool SceneRegistry::unplace(FrameScene& scene) {
-    auto it = std::find_if(manager_.begin(), manager_.end(), [&](const Placement& p) { return p.scene.get() == &scene; });
+    auto it =
+        std::find_if(manager_.begin(), manager_.end(), [&](const Placement& p) { return p.scene.get() == &scene; });
     if (it == manager_.end()) return false;
     auto keep = scene.self<FrameScene>();
     if (--it->holds <= 0) manager_.erase(it);
@@ -292,8 +293,7 @@ bool SceneClock::awaitsTime(const FrameEntity& e) {
     if (e.released_ || !e.run_.running || !e.run_.state || !e.states_) return false;
     auto found = e.states_->find(*e.run_.state);
     // A holding state whose cue points have all been raised needs no more frames.
-    return found != e.states_->end() &&
-           (found->second.duration || e.run_.nextCue < found->second.cuePoints.size());
+    return found != e.states_->end() && (found->second.duration || e.run_.nextCue < found->second.cuePoints.size());
 }
 
 void SceneClock::startTween(FrameEntity& e, Kind kind, double a, double b, double seconds, Ease ease) {
@@ -301,10 +301,18 @@ void SceneClock::startTween(FrameEntity& e, Kind kind, double a, double b, doubl
     const EntityProps& p = e.props_;
     Motion m{e.self<FrameEntity>(), kind, 0, 0, a, b, world_.now(), seconds, ease};
     switch (kind) {
-        case kPosition: m.fromA = p.x, m.fromB = p.y; break;
-        case kScale: m.fromA = p.scaleW, m.fromB = p.scaleH; break;
-        case kAlpha: m.fromA = p.alpha; break;
-        case kNumber: m.fromA = p.number.value_or(0); break;
+        case kPosition:
+            m.fromA = p.x, m.fromB = p.y;
+            break;
+        case kScale:
+            m.fromA = p.scaleW, m.fromB = p.scaleH;
+            break;
+        case kAlpha:
+            m.fromA = p.alpha;
+            break;
+        case kNumber:
+            m.fromA = p.number.value_or(0);
+            break;
     }
     if (seconds <= 0) {
         apply(e, m, 1);
@@ -334,11 +342,19 @@ void SceneClock::apply(FrameEntity& e, const Motion& m, double progress) {
     auto at = [&](double from, double to) { return progress >= 1 ? to : from + (to - from) * t; };
     EntityProps& p = e.props_;
     switch (m.kind) {
-        case kPosition: p.x = at(m.fromA, m.toA), p.y = at(m.fromB, m.toB); break;
-        case kScale: p.scaleW = at(m.fromA, m.toA), p.scaleH = at(m.fromB, m.toB); break;
-        case kAlpha: p.alpha = at(m.fromA, m.toA); break;
+        case kPosition:
+            p.x = at(m.fromA, m.toA), p.y = at(m.fromB, m.toB);
+            break;
+        case kScale:
+            p.scaleW = at(m.fromA, m.toA), p.scaleH = at(m.fromB, m.toB);
+            break;
+        case kAlpha:
+            p.alpha = at(m.fromA, m.toA);
+            break;
         // Counters show whole steps until they land.
-        case kNumber: e.showNumber(progress >= 1 ? m.toA : std::round(at(m.fromA, m.toA))); break;
+        case kNumber:
+            e.showNumber(progress >= 1 ? m.toA : std::round(at(m.fromA, m.toA)));
+            break;
     }
 }
 
@@ -517,7 +533,8 @@ void SceneWorld::warn(const std::string& line) const {
 std::shared_ptr<Events> SceneWorld::events() const { return shuttingDown_ ? nullptr : host_.module<Events>("Events"); }
 
 bool SceneWorld::takesClicks(const FrameEntity& e) {
-    return e.props_.button && e.props_.buttonState != "disabled" && e.run_.state != std::optional<std::string>("disabled");
+    return e.props_.button && e.props_.buttonState != "disabled" &&
+           e.run_.state != std::optional<std::string>("disabled");
 }
 
 bool SceneWorld::press(FrameEntity& button, std::string_view caller) {
