@@ -4,7 +4,12 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <tuple>
+#include <type_traits>
+#include <typeinfo>
+#include <utility>
 
+#include "runtime/Object.h"
 #include "runtime/Value.h"
 
 namespace runtime {
@@ -13,6 +18,82 @@ using Args = std::span<const Value>;
 
 // Argument i of a call, nil when the caller passed fewer.
 inline const Value& argAt(Args args, size_t i) { return i < args.size() ? args[i] : nil(); }
+
+namespace detail {
+
+template <class M>
+struct Member;
+template <class R, class C, class... P>
+struct Member<R (C::*)(P...)> {
+    using Class = C;
+    using Result = R;
+    using Params = std::tuple<P...>;
+};
+template <class R, class C, class... P>
+struct Member<R (C::*)(P...) const> : Member<R (C::*)(P...)> {};
+
+template <auto Method>
+inline constexpr char methodTag = 0;
+
+// The instance a method is called on; the exact class is checked first, as it nearly always is that one.
+template <class T>
+T* instanceOf(const Value& v) {
+    Object* raw = v.asObject().get();
+    if (!raw) return nullptr;
+    if constexpr (std::is_base_of_v<Object, T>) {
+        if (typeid(*raw) == typeid(T)) return static_cast<T*>(raw);
+    }
+    return dynamic_cast<T*>(raw);
+}
+
+template <class P>
+decltype(auto) argAs(const Value& v) {
+    using D = std::remove_cvref_t<P>;
+    if constexpr (std::is_same_v<D, Value>) {
+        return (v);
+    } else if constexpr (std::is_same_v<D, TableRef>) {
+        return (v.asTable());
+    } else if constexpr (std::is_same_v<D, FunctionRef>) {
+        return (v.asFunction());
+    } else if constexpr (std::is_same_v<D, std::string>) {
+        return (v.asString());
+    } else if constexpr (std::is_same_v<D, bool>) {
+        return v.truthy();
+    } else if constexpr (std::is_arithmetic_v<D>) {
+        return static_cast<D>(v.asNumber());
+    } else {
+        static_assert(sizeof(D) == 0, "a method parameter the runtime cannot pass");
+    }
+}
+
+template <class F>
+Value resultOf(F&& call) {
+    if constexpr (std::is_void_v<std::invoke_result_t<F>>) {
+        call();
+        return {};
+    } else {
+        return Value(call());
+    }
+}
+
+template <auto Method, class T, class... P, size_t... I>
+Value callWith(T& self, Args args, std::tuple<P...>*, std::index_sequence<I...>) {
+    if constexpr (sizeof...(P) == 1 && (std::is_same_v<std::remove_cvref_t<P>, Args> && ...)) {
+        return resultOf([&]() -> decltype(auto) { return (self.*Method)(args); });
+    } else {
+        return resultOf([&]() -> decltype(auto) { return (self.*Method)(argAs<P>(argAt(args, I))...); });
+    }
+}
+
+// Calls the member on `self`, adapting `args` to its parameters.
+template <auto Method, class T>
+Value callMember(T& self, Args args) {
+    using Params = typename Member<decltype(Method)>::Params;
+    return callWith<Method>(self, args, static_cast<Params*>(nullptr),
+                            std::make_index_sequence<std::tuple_size_v<Params>>{});
+}
+
+}  // namespace detail
 
 // A function value. Identity follows the script runtime: a closure is unique, while every reference made for
 // the same member function (or the same free function tag) is the same function, so two listener records
@@ -28,8 +109,10 @@ public:
     static FunctionRef tagged(const void* tag, Body body, std::string name = {});
 
     // An unbound method: called with the instance as first argument, like a method taken from a class.
-    // All references to the same member function share one identity.
-    template <auto Method, class T>
+    // All references to the same member function share one identity. The member takes (Args) for the further
+    // arguments, or its parameters directly (Value, TableRef, text, number, flag), each from the argument in
+    // its place; it returns Value, void or anything a Value is made from. T defaults to the member's class.
+    template <auto Method, class T = typename detail::Member<decltype(Method)>::Class>
     static FunctionRef method(std::string name = {});
 
     Value call(Args args) const;
@@ -48,28 +131,14 @@ private:
     std::string name_;
 };
 
-namespace detail {
-template <auto Method>
-inline constexpr char methodTag = 0;
-}  // namespace detail
-
-// Calls a member function with the first argument as `this`; the further arguments are passed as one Args span.
-// Methods take (Args) and return Value or void.
 template <auto Method, class T>
 FunctionRef Function::method(std::string name) {
     return tagged(
         &detail::methodTag<Method>,
         [](Args args) -> Value {
-            if (args.empty()) return {};
-            auto self = args[0].as<T>();
+            T* self = args.empty() ? nullptr : detail::instanceOf<T>(args[0]);
             if (!self) return {};
-            Args rest = args.subspan(1);
-            if constexpr (std::is_void_v<decltype((self.get()->*Method)(rest))>) {
-                (self.get()->*Method)(rest);
-                return {};
-            } else {
-                return (self.get()->*Method)(rest);
-            }
+            return detail::callMember<Method>(*self, args.subspan(1));
         },
         std::move(name));
 }

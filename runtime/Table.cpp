@@ -36,14 +36,47 @@ bool Table::arrayIndex(const Value& key, size_t& index) {
     return true;
 }
 
-Value Table::get(const Value& key) const {
+template <class K>
+size_t Table::find(const K& key) const {
+    if (liveHash_ == 0) return kNone;
+    if (index_.empty()) {
+        for (size_t i = 0; i < hash_.size(); ++i) {
+            const Entry& e = hash_[i];
+            if (e.value.isNil()) continue;
+            if constexpr (std::is_same_v<K, std::string_view>) {
+                if (e.key.isString() && e.key.asString() == key) return i;
+            } else {
+                if (e.key == key) return i;
+            }
+        }
+        return kNone;
+    }
+    auto it = index_.find(key);
+    return it == index_.end() ? kNone : it->second;
+}
+
+const Value& Table::ref(const Value& key) const {
     size_t i;
     if (arrayIndex(key, i)) {
         if (i < arr_.size()) return arr_[i];
     }
-    if (key.isNil() || index_.empty()) return {};
-    auto it = index_.find(normalisedKey(key));
-    return it == index_.end() ? Value() : hash_[it->second].value;
+    if (key.isNil()) return nil();
+    size_t found = key.isNumber() && key.asNumber() == 0 ? find(Value(0.0)) : find(key);
+    return found == kNone ? nil() : hash_[found].value;
+}
+
+const Value& Table::ref(Key key) const {
+    size_t found = find(key.text);
+    return found == kNone ? nil() : hash_[found].value;
+}
+
+void Table::set(Key key, Value value) {
+    size_t found = find(key.text);
+    if (found != kNone) {
+        setKeyed({}, std::move(value), found);
+    } else if (!value.isNil()) {
+        setKeyed(Value(key.text), std::move(value), kNone);
+    }
 }
 
 void Table::set(const Value& key, Value value) {
@@ -65,12 +98,8 @@ void Table::set(const Value& key, Value value) {
         }
         if (value.isNil()) return;
         // i == arr_.size(): the list grows; a value stored under this key in the keyed part moves over.
-        auto it = index_.find(key);
-        if (it != index_.end()) {
-            hash_[it->second].value = Value();
-            index_.erase(it);
-            --liveHash_;
-        }
+        size_t found = find(key);
+        if (found != kNone) setKeyed({}, Value(), found);
         bool extendsRun = firstHole_ == arr_.size();
         arr_.push_back(std::move(value));
         if (extendsRun) firstHole_ = arr_.size();
@@ -78,31 +107,46 @@ void Table::set(const Value& key, Value value) {
         return;
     }
     Value k = normalisedKey(key);
-    auto it = index_.find(k);
-    if (it != index_.end()) {
-        hash_[it->second].value = std::move(value);
-        if (hash_[it->second].value.isNil()) {
-            index_.erase(it);
+    size_t found = find(k);
+    if (found == kNone && value.isNil()) return;
+    setKeyed(std::move(k), std::move(value), found);
+}
+
+// Stores into the keyed part: over the entry at `found`, or as a new entry under `key`.
+void Table::setKeyed(Value key, Value value, size_t found) {
+    if (found != kNone) {
+        hash_[found].value = std::move(value);
+        if (hash_[found].value.isNil()) {
+            if (!index_.empty()) index_.erase(hash_[found].key);
             --liveHash_;
         }
         return;
     }
-    if (value.isNil()) return;
     compactIfSparse();
-    index_.emplace(k, hash_.size());
-    hash_.push_back({std::move(k), std::move(value)});
+    if (hash_.empty()) hash_.reserve(4);
+    hash_.push_back({std::move(key), std::move(value)});
     ++liveHash_;
+    if (!index_.empty()) {
+        index_.emplace(hash_.back().key, hash_.size() - 1);
+    } else if (liveHash_ > kInlineKeys) {
+        reindex();
+    }
+}
+
+void Table::reindex() {
+    index_.clear();
+    if (liveHash_ <= kInlineKeys) return;
+    for (size_t i = 0; i < hash_.size(); ++i)
+        if (!hash_[i].value.isNil()) index_.emplace(hash_[i].key, i);
 }
 
 void Table::migrateFromHash() {
     while (liveHash_ > 0) {
-        auto it = index_.find(Value(static_cast<double>(arr_.size() + 1)));
-        if (it == index_.end()) return;
+        size_t found = find(Value(static_cast<double>(arr_.size() + 1)));
+        if (found == kNone) return;
         bool extendsRun = firstHole_ == arr_.size();
-        arr_.push_back(std::move(hash_[it->second].value));
-        hash_[it->second].value = Value();
-        index_.erase(it);
-        --liveHash_;
+        arr_.push_back(std::move(hash_[found].value));
+        setKeyed({}, Value(), found);
         if (extendsRun) firstHole_ = arr_.size();
     }
 }
@@ -114,8 +158,7 @@ void Table::compactIfSparse() {
     for (auto& e : hash_)
         if (!e.value.isNil()) live.push_back(std::move(e));
     hash_ = std::move(live);
-    index_.clear();
-    for (size_t i = 0; i < hash_.size(); ++i) index_.emplace(hash_[i].key, i);
+    reindex();
 }
 
 size_t Table::length() const { return firstHole_; }

@@ -11,6 +11,13 @@
 
 namespace runtime {
 
+// A field name known where it is written (the framework's own keys: "eventId", "payload", ...): looked up
+// without building a key value first.
+struct Key {
+    constexpr explicit Key(std::string_view name) : text(name) {}
+    std::string_view text;
+};
+
 // The runtime's table, always held by reference (TableRef): a write through one holder is seen by all.
 // Keys 1..n live in the array part; other keys keep their insertion order. Traversal is the array part in
 // order, then the other keys in insertion order. Storing nil removes a key; 1 and 1.0 are one key.
@@ -22,10 +29,15 @@ public:
     // A record: {{k1, v1}, {k2, v2}, ...}; nil values are skipped
     static TableRef record(std::initializer_list<std::pair<Value, Value>> entries);
 
-    Value get(const Value& key) const;
+    Value get(const Value& key) const { return ref(key); }
+    Value get(Key key) const { return ref(key); }
     Value operator[](const Value& key) const { return get(key); }
+    // The stored value itself, nil() when absent; valid until the table is next written.
+    const Value& ref(const Value& key) const;
+    const Value& ref(Key key) const;
     // Throws ScriptError for a nil or NaN key, as the runtime does.
     void set(const Value& key, Value value);
+    void set(Key key, Value value);
     bool has(const Value& key) const { return !get(key).isNil(); }
 
     // Length of the array part: the keys 1, 2, ... up to the first missing index.
@@ -57,13 +69,20 @@ private:
         Value value;
     };
     static bool arrayIndex(const Value& key, size_t& index);
+    static constexpr size_t kNone = static_cast<size_t>(-1);
+    // Up to this many keyed entries are found by a scan, without an index.
+    static constexpr size_t kInlineKeys = 8;
+    template <class K>
+    size_t find(const K& key) const;
+    void setKeyed(Value key, Value value, size_t found);
+    void reindex();
     void migrateFromHash();
     void compactIfSparse();
 
     std::vector<Value> arr_;  // key i+1 at arr_[i]; holes are nil, never at the end
     size_t firstHole_ = 0;    // index of the first nil in arr_, or arr_.size()
-    std::vector<Entry> hash_;
-    std::unordered_map<Value, size_t, ValueHash> index_;
+    std::vector<Entry> hash_;  // insertion order; removed entries keep their place with a nil value
+    std::unordered_map<Value, size_t, ValueHash, ValueKeyEq> index_;  // only past kInlineKeys entries
     size_t liveHash_ = 0;
     TableRef meta_;
 };

@@ -104,8 +104,17 @@ std::string toText(const Value& v);
 // Text to number by the runtime's rules: numbers pass, numeric texts convert, anything else gives nothing.
 std::optional<double> toNumber(const Value& v);
 
+// Hash and equality that also take a text key as it is, for lookups that build no Value.
 struct ValueHash {
+    using is_transparent = void;
     size_t operator()(const Value& v) const { return v.hash(); }
+    size_t operator()(std::string_view s) const { return std::hash<std::string_view>()(s); }
+};
+struct ValueKeyEq {
+    using is_transparent = void;
+    bool operator()(const Value& a, const Value& b) const { return a == b; }
+    bool operator()(const Value& a, std::string_view b) const { return a.isString() && a.asString() == b; }
+    bool operator()(std::string_view a, const Value& b) const { return b.isString() && b.asString() == a; }
 };
 
 }  // namespace runtime

@@ -81,6 +81,32 @@ TEST(Table, InsertAndRemoveShiftElements) {
     EXPECT_THROW(t->insert(9, 1), runtime::ScriptError);
 }
 
+TEST(Table, KeyedPartKeepsItsRulesAcrossTheIndexThreshold) {
+    // Few keys are found by a scan, many through an index; the rules must not change at the crossing.
+    for (int keys : {3, 8, 9, 40}) {
+        SCOPED_TRACE(keys);
+        auto t = Table::make();
+        for (int i = 0; i < keys; ++i) t->set("k" + std::to_string(i), i);
+        t->set(-0.0, "zero");
+        for (int i = 0; i < keys; i += 2) t->set("k" + std::to_string(i), Value());  // half go
+        t->set("k0", "back");                                                         // re-added: last
+        std::vector<std::string> order;
+        t->forEach([&](const Value& k, const Value&) { order.push_back(runtime::toText(k)); });
+        ASSERT_EQ(order.size(), static_cast<size_t>(keys / 2 + 2));
+        EXPECT_EQ(order.front(), "k1");
+        EXPECT_EQ(order.back(), "k0");
+        EXPECT_EQ(t->count(), order.size());
+        EXPECT_EQ(t->get(0.0), Value("zero"));
+        EXPECT_EQ(t->ref(runtime::Key("k0")), Value("back"));
+        EXPECT_TRUE(t->ref(runtime::Key("k2")).isNil());
+        EXPECT_EQ(t->get(runtime::Key("k1")), Value(1));
+        t->set(runtime::Key("k1"), Value());
+        EXPECT_FALSE(t->has("k1"));
+        t->set(runtime::Key("k1"), "again");
+        EXPECT_EQ(t->get("k1"), Value("again"));
+    }
+}
+
 TEST(Table, NilAndNaNKeysAreRejected) {
     auto t = Table::make();
     EXPECT_THROW(t->set(Value(), 1), runtime::ScriptError);
@@ -106,6 +132,11 @@ struct Widget : runtime::Object {
     std::string_view className() const override { return "Widget"; }
     Value onEvent(runtime::Args args) { return args.empty() ? Value() : args[0]; }
     Value onOther(runtime::Args) { return {}; }
+    std::string seen;
+    void onRecord(const runtime::TableRef& t, const Value& tag) {
+        seen = runtime::toText(runtime::field(t, "n")) + tag.asString();
+    }
+    double twice(double n) const { return 2 * n; }
 };
 }  // namespace
 
@@ -124,4 +155,18 @@ TEST(Function, MethodReferencesShareIdentityClosuresDoNot) {
     EXPECT_EQ(runtime::toText(Value(w)).rfind("Widget: 0x", 0), 0u);
     EXPECT_EQ(runtime::ensure<Widget>(Value(w)), w);
     EXPECT_EQ(runtime::ensure<Widget>(Value()), nullptr);
+}
+
+TEST(Function, MethodsTakeTheirParametersDirectly) {
+    auto w = runtime::make<Widget>();
+    auto onRecord = runtime::Function::method<&Widget::onRecord>();
+    EXPECT_TRUE((*onRecord)({Value(w), Value(Table::record({{"n", 5}})), Value("!")}).isNil());
+    EXPECT_EQ(w->seen, "5!");
+    (*onRecord)({Value(w)});  // missing arguments arrive as nil
+    EXPECT_EQ(w->seen, "nil");
+    auto twice = runtime::Function::method<&Widget::twice>();
+    EXPECT_EQ((*twice)({Value(w), Value(4)}), Value(8));
+    EXPECT_TRUE((*twice)({Value(Table::make()), Value(4)}).isNil());  // not a widget
+    EXPECT_TRUE((*twice)({}).isNil());
+    EXPECT_EQ(Value(twice), Value(runtime::Function::method<&Widget::twice, Widget>()));
 }
