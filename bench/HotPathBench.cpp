@@ -39,7 +39,7 @@ benchmark::Counter nsPer(double unitsPerIteration) {
 
 struct Sink : runtime::Object {
     long count = 0;
-    void onEvent(runtime::Args) { ++count; }
+    void onEvent(const TableRef&) { ++count; }
 };
 
 struct BenchContext : orvo::Context {
@@ -140,7 +140,7 @@ BENCHMARK(BM_IdleContextFrame);
 
 struct Ticker : runtime::Object, orvo::Updateable {
     double elapsed = 0;
-    void update(double dt, double, double) override { elapsed += dt; }
+    void update(double dt, std::optional<double>, std::optional<double>) override { elapsed += dt; }
 };
 
 // A context frame with N updateables, its idle pass included; unit: one update call.

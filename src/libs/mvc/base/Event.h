@@ -12,13 +12,18 @@ using runtime::Value;
 // `payload` (an empty record when none is given). A plain record with an `eventId` is accepted wherever an
 // event is; events are shared, never copied.
 struct Event {
+    static constexpr runtime::Key EVENT_ID{"eventId"};
+    static constexpr runtime::Key DISPATCHER{"dispatcher"};
+    static constexpr runtime::Key PAYLOAD{"payload"};
+    static constexpr runtime::Key CONTEXT{"context"};
+
     static TableRef make(const Value& eventId = {}, const Value& dispatcher = {}, const Value& payload = {});
     // Event.new(params): the same from one record of named fields.
     static TableRef fromParams(const TableRef& params);
 
-    static Value eventId(const TableRef& event) { return event ? event->get("eventId") : Value(); }
-    static Value dispatcher(const TableRef& event) { return event ? event->get("dispatcher") : Value(); }
-    static Value payload(const TableRef& event) { return event ? event->get("payload") : Value(); }
+    static Value eventId(const TableRef& event) { return event ? event->get(EVENT_ID) : Value(); }
+    static Value dispatcher(const TableRef& event) { return event ? event->get(DISPATCHER) : Value(); }
+    static Value payload(const TableRef& event) { return event ? event->get(PAYLOAD) : Value(); }
 };
 
 }  // namespace orvo

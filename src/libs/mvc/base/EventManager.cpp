@@ -1,13 +1,58 @@
 #include "libs/mvc/base/EventManager.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 
 #include "util/globalsBase.h"
 
 namespace orvo {
 
-namespace {
-const std::vector<Listener> kNoListeners;
+// Marks the channel as walked; the last walk to end sweeps what was removed meanwhile.
+struct EventManager::Walk {
+    EventManager& manager;
+    Channel& channel;
+    Walk(EventManager& m, Channel& c) : manager(m), channel(c) {
+        ++channel.walking;
+        ++manager.walking_;
+    }
+    ~Walk() {
+        if (--channel.walking == 0 && channel.marked > 0) manager.sweep(channel);
+        if (--manager.walking_ == 0 && !manager.closedChannels_.empty()) auto gone = std::move(manager.closedChannels_);
+    }
+    Walk(const Walk&) = delete;
+    Walk& operator=(const Walk&) = delete;
+};
+
+size_t EventManager::IdHash::operator()(const Value& id) const {
+    if (!id.isString()) return id.hash();
+    const std::string& s = id.asString();
+    std::uint64_t h = s.size() * 0x9E3779B97F4A7C15ull;
+    size_t i = 0;
+    for (; i + 8 <= s.size(); i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, s.data() + i, 8);
+        h = (h ^ word) * 0xFF51AFD7ED558CCDull;
+        h ^= h >> 32;
+    }
+    std::uint64_t tail = 0;
+    std::memcpy(&tail, s.data() + i, s.size() - i);
+    h = (h ^ tail) * 0xC4CEB9FE1A85EC53ull;
+    return static_cast<size_t>(h ^ (h >> 29));
+}
+
+EventManager::Channel* EventManager::channel(const Value& eventId) {
+    auto it = channels_.find(eventId);
+    return it == channels_.end() ? nullptr : it->second.get();
+}
+
+EventManager::Channel& EventManager::channelFor(const Value& eventId) {
+    if (Channel* found = channel(eventId)) return *found;
+    auto made = std::make_unique<Channel>();
+    made->id = eventId;
+    Channel& result = *made;
+    channels_.emplace(made->id, std::move(made));
+    return result;
 }
 
 void EventManager::addListener(const Value& eventId, const Listener& listener) {
@@ -20,10 +65,11 @@ void EventManager::addListener(const Value& eventId, const Listener& listener) {
         logAlert("got add listener with nil listener.");
         return;
     }
+    Channel& target = channelFor(eventId);
     if (processing_) {
-        newListeners_.emplace_back(eventId, listener);
+        newListeners_.emplace_back(&target, listener);
     } else {
-        add(eventId, listener);
+        add(target, listener);
     }
 }
 
@@ -38,34 +84,47 @@ void EventManager::removeListener(const Value& eventId, const Listener& listener
         return;
     }
     if (!processing_) {
-        remove(eventId, listener);
+        if (Channel* target = channel(eventId)) remove(*target, listener);
         return;
     }
-    deadListeners_.emplace_back(eventId, listener);
+    removeDeferred(&channelFor(eventId), listener);
+}
+
+void EventManager::removeDeferred(Channel* target, const Listener& listener) {
+    deadListeners_.emplace_back(target, listener);
     auto it = std::find_if(newListeners_.begin(), newListeners_.end(),
-                           [&](const auto& p) { return p.first == eventId && p.second.same(listener); });
+                           [&](const auto& p) { return p.first == target && p.second.same(listener); });
     if (it != newListeners_.end()) newListeners_.erase(it);
 }
 
-void EventManager::add(const Value& eventId, const Listener& listener) {
-    auto& list = listeners_[eventId];
-    for (const auto& l : list)
-        if (l.same(listener)) return;
-    list.push_back(listener);
+void EventManager::add(Channel& channel, const Listener& listener) {
+    for (const auto& slot : channel.slots)
+        if (!slot.removedAt && slot.listener.same(listener)) return;
+    channel.slots.push_back({listener, 0});
+    if (!listener.dispatcher.isNil()) ++channel.filtered;
 }
 
-void EventManager::remove(const Value& eventId, const Listener& listener) {
-    auto it = listeners_.find(eventId);
-    if (it == listeners_.end()) return;
-    auto& list = it->second;
-    auto found = std::find_if(list.begin(), list.end(), [&](const Listener& l) { return l.same(listener); });
-    if (found != list.end()) list.erase(found);
-    if (list.empty()) listeners_.erase(it);
+void EventManager::remove(Channel& channel, const Listener& listener) {
+    auto found = std::find_if(channel.slots.begin(), channel.slots.end(),
+                              [&](const Slot& s) { return !s.removedAt && s.listener.same(listener); });
+    if (found == channel.slots.end()) return;
+    if (!found->listener.dispatcher.isNil()) --channel.filtered;
+    if (channel.walking > 0) {
+        found->removedAt = ++serial_;
+        ++channel.marked;
+    } else {
+        channel.slots.erase(found);
+    }
 }
 
-bool EventManager::isDead(const Value& eventId, const Listener& listener) const {
+void EventManager::sweep(Channel& channel) {
+    std::erase_if(channel.slots, [](const Slot& s) { return s.removedAt != 0; });
+    channel.marked = 0;
+}
+
+bool EventManager::isDead(const Channel* channel, const Listener& listener) const {
     return std::any_of(deadListeners_.begin(), deadListeners_.end(),
-                       [&](const auto& p) { return p.first == eventId && p.second.same(listener); });
+                       [&](const auto& p) { return p.first == channel && p.second.same(listener); });
 }
 
 void EventManager::postEvent(const TableRef& event) {
@@ -77,65 +136,79 @@ void EventManager::pushEvent(const TableRef& event) {
 }
 
 void EventManager::dispatch(const TableRef& event) {
-    Value id = Event::eventId(event);
-    if (id.isNil()) return;
-    auto it = listeners_.find(id);
-    if (it == listeners_.end()) return;
-    auto snapshot = it->second;  // changes during the walk do not change whom it visits
-    Value dispatcher = Event::dispatcher(event);
-    for (const auto& listener : snapshot) {
-        if (closed_) return;  // closed by an earlier listener of this very event
+    if (!event) return;
+    const Value& idValue = event->ref(Event::EVENT_ID);  // not kept: a callback may rewrite the record
+    if (idValue.isNil()) return;
+    Channel* target = channel(idValue);
+    if (!target || target->slots.empty()) return;
+    // Read once, as the walk began: a callback may change the record.
+    Value dispatcher = target->filtered > 0 ? event->get(Event::DISPATCHER) : Value();
+    Walk walk(*this, *target);
+    // The walk visits the listeners registered when it began: those added meanwhile sit past `count`, those
+    // removed meanwhile (outside a pass) are marked later than `began`.
+    const unsigned long began = serial_;
+    const size_t count = target->slots.size();
+    for (size_t i = 0; i < count && !closed_; ++i) {  // closed by an earlier listener of this very event
+        // By index: a callback may add listeners and so move the list.
+        const Slot& slot = target->slots[i];
+        if (slot.removedAt != 0 && slot.removedAt <= began) continue;
+        const Listener& listener = slot.listener;
         if (!listener.dispatcher.isNil() && listener.dispatcher != dispatcher) continue;
-        if (isDead(id, listener)) continue;
-        if (listener.listenOnce) removeListener(id, listener);
+        if (!deadListeners_.empty() && isDead(target, listener)) continue;
+        if (listener.listenOnce) {
+            if (processing_) {
+                removeDeferred(target, listener);
+            } else {
+                remove(*target, listener);
+            }
+        }
         if (!listener.callback) {
-            if (!listener.selfReference.isNil())
-                logAlert("dispatchEvent " + runtime::toText(id) + " listener callback is nil.");
+            if (!listener.selfReference.isNil()) logAlert("dispatchEvent " + runtime::toText(target->id) + " listener callback is nil.");
             continue;
         }
-        if (listener.selfReference.isNil()) {
-            (*listener.callback)({Value(event)});
+        if (listener.thunk) {
+            listener.thunk(listener.target, event);
+        } else if (listener.selfReference.isNil()) {
+            Value arg(event);
+            listener.callback->call(runtime::Args(&arg, 1));
         } else {
-            (*listener.callback)({listener.selfReference, Value(event)});
+            Value args[] = {listener.selfReference, Value(event)};
+            listener.callback->call(args);
         }
     }
 }
 
-void EventManager::processEvents(double) {
-    if (processing_ || closed_) return;  // a nested pass would end the outer one's deferral early
+void EventManager::pass() {
     processing_ = true;
-    std::vector<TableRef> taken;
-    if (!queue_.empty()) taken.swap(queue_);
+    taken_.swap(queue_);
     size_t next = 0;
     struct PassGuard {
         EventManager& manager;
-        std::vector<TableRef>& taken;
         size_t& next;
         ~PassGuard() {
+            auto& taken = manager.taken_;
             if (next < taken.size() && !manager.closed_) {
                 // Raised out of a callback: what the pass had not dispatched yet goes first next time.
                 manager.queue_.insert(manager.queue_.begin(), taken.begin() + static_cast<long>(next), taken.end());
             }
+            taken.clear();
             manager.processing_ = false;
             manager.applyPending();
         }
-    } guard{*this, taken, next};
-    while (next < taken.size() && !closed_) {
-        TableRef event = taken[next++];
-        dispatch(event);
-    }
+    } guard{*this, next};
+    while (next < taken_.size() && !closed_) dispatch(taken_[next++]);
 }
 
 void EventManager::applyPending() {
     if (!deadListeners_.empty()) {
         auto dead = std::move(deadListeners_);
         deadListeners_.clear();
-        for (const auto& [id, listener] : dead) remove(id, listener);
+        for (const auto& [target, listener] : dead) remove(*target, listener);
     }
     if (!newListeners_.empty()) {
         auto added = std::move(newListeners_);
         newListeners_.clear();
-        for (const auto& [id, listener] : added) add(id, listener);
+        for (const auto& [target, listener] : added) add(*target, listener);
     }
 }
 
@@ -145,19 +218,27 @@ void EventManager::close() {
     if (closed_) return;
     closed_ = true;
     // Moved out before they go: what the dropped records hold may call back into the manager as it is freed.
-    auto listeners = std::move(listeners_);
+    auto channels = std::move(channels_);
     auto added = std::move(newListeners_);
     auto dead = std::move(deadListeners_);
     auto queue = std::move(queue_);
-    listeners_.clear();
+    channels_.clear();
     newListeners_.clear();
     deadListeners_.clear();
     queue_.clear();
+    // A walk under way stands on its channel and may be calling one of its listeners, whose record keeps the
+    // listener's object alive: the channels go when the walks end.
+    if (walking_ > 0)
+        for (auto& [id, held] : channels) closedChannels_.push_back(std::move(held));
 }
 
-const std::vector<Listener>& EventManager::listenersOf(const Value& eventId) const {
-    auto it = listeners_.find(eventId);
-    return it == listeners_.end() ? kNoListeners : it->second;
+std::vector<Listener> EventManager::listenersOf(const Value& eventId) const {
+    std::vector<Listener> out;
+    auto it = channels_.find(eventId);
+    if (it == channels_.end()) return out;
+    for (const auto& slot : it->second->slots)
+        if (!slot.removedAt) out.push_back(slot.listener);
+    return out;
 }
 
 }  // namespace orvo

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -27,7 +29,11 @@ public:
     // One pass: the events posted before it began, first in first out. An error raised by a callback leaves
     // the pass, but the events not yet dispatched go back to the front of the queue and the deferred
     // changes are applied, so nothing is lost and the manager is not left stuck in a pass.
-    void processEvents(double dt = 0);
+    void processEvents(double dt = 0) {
+        // Idle (nothing queued, nothing pending) or nested (it would end the outer pass's deferral early):
+        // nothing to do.
+        if (!processing_ && (!queue_.empty() || !newListeners_.empty() || !deadListeners_.empty())) pass();
+    }
     void clearAllEvents();
     // Drops the listeners, the pending changes and the queue for good; a pass under way dispatches no more.
     void close();
@@ -36,22 +42,53 @@ public:
     bool processing() const { return processing_; }
     size_t queuedEvents() const { return queue_.size(); }
     // The listeners registered for an id, in order (empty when none).
-    const std::vector<Listener>& listenersOf(const Value& eventId) const;
+    std::vector<Listener> listenersOf(const Value& eventId) const;
 
 private:
-    void add(const Value& eventId, const Listener& listener);
-    void remove(const Value& eventId, const Listener& listener);
+    // A registered listener; a removal while the list is walked only marks it (with the serial of the removal),
+    // so the walks under way still see it and later ones do not. Marked slots go when the last walk ends.
+    struct Slot {
+        Listener listener;
+        unsigned long removedAt = 0;
+    };
+    // The listeners of one event id. Channels are made once per id and kept, so pending changes and walks may
+    // hold them by address.
+    struct Channel {
+        Value id;
+        std::vector<Slot> slots;
+        int walking = 0;
+        size_t marked = 0;
+        size_t filtered = 0;  // listeners with a dispatcher
+    };
+    // Ids are hashed on every dispatch: texts a word at a time, which for ids of a few words costs a fraction
+    // of the standard byte-wise hash.
+    struct IdHash {
+        size_t operator()(const Value& id) const;
+    };
+    struct Walk;
+
+    void pass();
+    Channel* channel(const Value& eventId);
+    Channel& channelFor(const Value& eventId);
+    void add(Channel& channel, const Listener& listener);
+    void remove(Channel& channel, const Listener& listener);
+    void removeDeferred(Channel* channel, const Listener& listener);
+    void sweep(Channel& channel);
     void dispatch(const TableRef& event);
-    bool isDead(const Value& eventId, const Listener& listener) const;
+    bool isDead(const Channel* channel, const Listener& listener) const;
     void applyPending();
 
     bool processing_ = false;
     bool closed_ = false;
+    int walking_ = 0;  // walks under way, on any channel
+    unsigned long serial_ = 0;
     std::vector<TableRef> queue_;
+    std::vector<TableRef> taken_;  // the running pass's events; kept between passes for its capacity
     // Keyed by the id itself: the number 5 and the text "5" are two ids.
-    std::unordered_map<Value, std::vector<Listener>, runtime::ValueHash> listeners_;
-    std::vector<std::pair<Value, Listener>> newListeners_;
-    std::vector<std::pair<Value, Listener>> deadListeners_;
+    std::unordered_map<Value, std::unique_ptr<Channel>, IdHash> channels_;
+    std::vector<std::unique_ptr<Channel>> closedChannels_;  // closed during a walk: freed when the walks end
+    std::vector<std::pair<Channel*, Listener>> newListeners_;
+    std::vector<std::pair<Channel*, Listener>> deadListeners_;
 };
 
 }  // namespace orvo

@@ -252,3 +252,49 @@ TEST_F(Manager, AClosedManagerHoldsNothingAndTakesNothing) {
     EXPECT_TRUE(em->listenersOf("E").empty());
     EXPECT_TRUE(alerts().empty());
 }
+
+TEST_F(Manager, PushesOutsideAPassEachSeeTheListenersOfTheirOwnStart) {
+    // The outer walk began with first, second; a push made after the removal and the re-addition sees
+    // the list as it then was; the outer walk still calls the removed second, not the re-added one.
+    auto second = listener("second");
+    bool nested = true;
+    em->addListener("E", listener("first", [&] {
+                        if (!std::exchange(nested, false)) return;
+                        em->removeListener("E", second);
+                        em->addListener("E", second);
+                        em->pushEvent(Event::make("E"));
+                    }));
+    em->addListener("E", second);
+    em->pushEvent(Event::make("E"));
+    EXPECT_EQ(heard, (std::vector<std::string>{"first:E", "first:E", "second:E", "second:E"}));
+    ASSERT_EQ(em->listenersOf("E").size(), 2u);
+    EXPECT_TRUE(em->listenersOf("E").back().same(second));
+}
+
+namespace {
+struct Counter : runtime::Object {
+    std::vector<std::string> seen;
+    void onTable(const runtime::TableRef& event) { seen.push_back("table:" + runtime::toText(Event::eventId(event))); }
+    void onArgs(runtime::Args args) { seen.push_back("args:" + runtime::toText(Event::eventId(args[0].asTable()))); }
+};
+}  // namespace
+
+TEST_F(Manager, MethodListenersAreOneListenerWhicheverWayTheyAreMade) {
+    auto c = std::make_shared<Counter>();
+    em->addListener("E", Listener::method<&Counter::onTable>(c));
+    em->addListener("E", Listener::method<&Counter::onArgs>(c));
+    // A record of the same object and member, made without the direct call, is the same listener.
+    em->addListener("E", Listener{Value(c), Function::method<&Counter::onTable>(), {}, false});
+    em->pushEvent(Event::make("E"));
+    EXPECT_EQ(c->seen, (std::vector<std::string>{"table:E", "args:E"}));
+    em->removeListener("E", Listener{Value(c), Function::method<&Counter::onTable>(), {}, false});
+    em->pushEvent(Event::make("E"));
+    EXPECT_EQ(c->seen.back(), "args:E");
+    EXPECT_EQ(c->seen.size(), 3u);
+
+    std::weak_ptr<Counter> held = c;
+    c.reset();
+    EXPECT_FALSE(held.expired());  // the registration keeps its object
+    em = nullptr;
+    EXPECT_TRUE(held.expired());
+}
