@@ -1,6 +1,7 @@
 #include "libs/mvc/base/Context.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "host/modules/Events.h"
 #include "libs/mvc/base/AnalyticsReporter.h"
@@ -99,7 +100,13 @@ void Context::initParamsForAnalytics(const Value& biParams) {
 
 void Context::destroy() {
     isDestroyed = true;
-    updateables_.clear();
+    if (updating_ > 0) {
+        // Destroyed by one of its own updates: the others are passed over, and the walk empties the list.
+        for (auto& member : updateables_) member.active = false;
+        clearAfterWalk_ = true;
+    } else {
+        updateables_.clear();
+    }
     updateablesToRemove_.clear();
     if (controller) controller->resetAllCommands();
     // Queued events carry the context and waits may hold it: emptying the queue alone would keep it alive.
@@ -124,37 +131,48 @@ void Context::addUpdateable(const runtime::ObjectRef& updateable) {
     if (!updateable) return;
     auto pending = std::find(updateablesToRemove_.begin(), updateablesToRemove_.end(), updateable);
     if (pending != updateablesToRemove_.end()) updateablesToRemove_.erase(pending);
-    for (auto& [member, active] : updateables_) {
-        if (member == updateable) {
-            active = true;
+    for (auto& member : updateables_) {
+        if (member.object == updateable) {
+            member.active = true;
             return;
         }
     }
-    updateables_.emplace_back(updateable, true);
+    updateables_.push_back({updateable, dynamic_cast<Updateable*>(updateable.get()), true});
 }
 
 void Context::removeUpdateable(const runtime::ObjectRef& updateable) {
     if (!updateable) return;
     if (std::find(updateablesToRemove_.begin(), updateablesToRemove_.end(), updateable) == updateablesToRemove_.end())
         updateablesToRemove_.push_back(updateable);
-    for (auto& [member, active] : updateables_)
-        if (member == updateable) active = false;
+    for (auto& member : updateables_)
+        if (member.object == updateable) member.active = false;
 }
 
 void Context::update(double dt, std::optional<double> absoluteDt, std::optional<double> absoluteTime) {
     if (!updateablesToRemove_.empty()) {
-        std::erase_if(updateables_, [&](const auto& member) {
-            return std::find(updateablesToRemove_.begin(), updateablesToRemove_.end(), member.first) !=
+        std::erase_if(updateables_, [&](const Member& member) {
+            return std::find(updateablesToRemove_.begin(), updateablesToRemove_.end(), member.object) !=
                    updateablesToRemove_.end();
         });
         updateablesToRemove_.clear();
     }
-    // Members that join during the walk are updated from the next frame on.
+    if (updateables_.empty()) {
+        if (eventManager) eventManager->processEvents(dt);
+        return;
+    }
+    // Members that join during the walk are updated from the next frame on. The walk goes by index, as an
+    // update may add members and so move the list; the list keeps every member alive until the walk ends.
+    struct Walk {
+        Context& context;
+        explicit Walk(Context& c) : context(c) { ++context.updating_; }
+        ~Walk() {
+            if (--context.updating_ == 0 && std::exchange(context.clearAfterWalk_, false)) context.updateables_.clear();
+        }
+    } walk(*this);
     size_t count = updateables_.size();
     for (size_t i = 0; i < count && i < updateables_.size(); ++i) {
-        if (!updateables_[i].second) continue;
-        runtime::ObjectRef member = updateables_[i].first;
-        if (auto* target = dynamic_cast<Updateable*>(member.get())) target->update(dt, absoluteDt, absoluteTime);
+        const Member& member = updateables_[i];
+        if (member.active && member.target) member.target->update(dt, absoluteDt, absoluteTime);
     }
     if (eventManager) eventManager->processEvents(dt);
 }
@@ -165,7 +183,7 @@ std::string Context::getListenerId(const std::string& eventId) const {
 
 void Context::listenToExternalEvent(const std::string& eventId, const Value& commandId) {
     if (auto events = hostEvents()) {
-        auto callback = runtime::Function::method<&Context::onExternalEventCallback, Context>("onExternalEvent");
+        auto callback = runtime::Function::method<&Context::onExternalEvent>("onExternalEvent");
         events->listenTo(eventId, Value(self<Context>()), callback, getListenerId(eventId));
     } else {
         logError("Context:listenToExternalEvent - the host offers no Events");
@@ -173,11 +191,6 @@ void Context::listenToExternalEvent(const std::string& eventId, const Value& com
     if (commandId.truthy() && controller) controller->mapCommand(eventId, commandId);
     if (!externalEventsIds) externalEventsIds.emplace();
     externalEventsIds->push_back(eventId);
-}
-
-Value Context::onExternalEventCallback(runtime::Args args) {
-    onExternalEvent(runtime::argAt(args, 0).asTable());
-    return {};
 }
 
 void Context::onExternalEvent(const TableRef& hostEvent) {

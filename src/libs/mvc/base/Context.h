@@ -112,13 +112,19 @@ public:
     Value SoundManager;
     std::shared_ptr<SoundRouter> scenesStack;
 
-    // The members updated each frame (true) or pending removal (false), in the order they joined.
-    const std::vector<std::pair<runtime::ObjectRef, bool>>& updateables() const { return updateables_; }
+    // A member of the updateables: updated each frame while active, passed over once its removal is pending.
+    struct Member {
+        runtime::ObjectRef object;
+        Updateable* target;  // the object as an updateable, cast once when it joins; null when it is none
+        bool active;
+    };
+    // The members, in the order they joined.
+    const std::vector<Member>& updateables() const { return updateables_; }
 
 private:
-    Value onExternalEventCallback(runtime::Args args);
-
-    std::vector<std::pair<runtime::ObjectRef, bool>> updateables_;
+    std::vector<Member> updateables_;
+    int updating_ = 0;
+    bool clearAfterWalk_ = false;
     std::vector<runtime::ObjectRef> updateablesToRemove_;
     std::vector<std::weak_ptr<Command>> commands_;
     size_t pruneCommandsAt_ = 64;

@@ -163,6 +163,25 @@ TEST_F(Contexts, UpdateablesRemovedDuringTheWalkAreSkippedAndLeaveNextFrame) {
     a->during = nullptr;
 }
 
+TEST_F(Contexts, AContextDestroyedByItsOwnUpdateFreesItsMembersOnlyAfterTheWalk) {
+    auto ctx = build();
+    std::vector<std::string> log;
+    std::weak_ptr<Updater> first, second;
+    {
+        auto a = updater("a", log), b = updater("b", log);
+        a->during = [&] { ctx->destroy(); };  // the context holds the only references
+        ctx->addUpdateable(a);
+        ctx->addUpdateable(b);
+        first = a;
+        second = b;
+    }
+    ctx->update(0.1, 0.1, 1);
+    EXPECT_EQ(log, std::vector<std::string>{"a"});
+    EXPECT_TRUE(ctx->updateables().empty());
+    EXPECT_TRUE(first.expired());
+    EXPECT_TRUE(second.expired());
+}
+
 TEST_F(Contexts, AHostEventListenedToWithACommandRunsItInTheNextPass) {
     std::vector<runtime::TableRef> seen;
     RecordCmd::seen = &seen;
