@@ -6,7 +6,6 @@
 #include <string>
 #include <tuple>
 #include <type_traits>
-#include <typeinfo>
 #include <utility>
 
 #include "runtime/Object.h"
@@ -34,17 +33,6 @@ struct Member<R (C::*)(P...) const> : Member<R (C::*)(P...)> {};
 
 template <auto Method>
 inline constexpr char methodTag = 0;
-
-// The instance a method is called on; the exact class is checked first, as it nearly always is that one.
-template <class T>
-T* instanceOf(const Value& v) {
-    Object* raw = v.asObject().get();
-    if (!raw) return nullptr;
-    if constexpr (std::is_base_of_v<Object, T>) {
-        if (typeid(*raw) == typeid(T)) return static_cast<T*>(raw);
-    }
-    return dynamic_cast<T*>(raw);
-}
 
 template <class P>
 decltype(auto) argAs(const Value& v) {
@@ -136,7 +124,7 @@ FunctionRef Function::method(std::string name) {
     return tagged(
         &detail::methodTag<Method>,
         [](Args args) -> Value {
-            T* self = args.empty() ? nullptr : detail::instanceOf<T>(args[0]);
+            T* self = args.empty() ? nullptr : instanceOf<T>(args[0]);
             if (!self) return {};
             return detail::callMember<Method>(*self, args.subspan(1));
         },

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <typeinfo>
 
 #include "runtime/Value.h"
 
@@ -39,6 +40,16 @@ std::shared_ptr<T> make(const TableRef& params = nullptr) {
     auto obj = std::make_shared<T>();
     obj->init(params);
     return obj;
+}
+
+// The value's object as a T, or null, taking no reference; the exact class is tried first, as it nearly always
+// is that one.
+template <class T>
+T* instanceOf(const Value& v) {
+    Object* raw = v.asObject().get();
+    if (!raw) return nullptr;
+    if (typeid(*raw) == typeid(T)) return static_cast<T*>(raw);
+    return dynamic_cast<T*>(raw);
 }
 
 // The class facility's check: a value of class T, or nothing when the value is not one.

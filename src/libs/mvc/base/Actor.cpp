@@ -9,12 +9,13 @@ namespace orvo {
 
 void Actor::init(const TableRef& params) {
     // A value that is present but no context is refused like a missing one.
-    auto context = runtime::ensure<Context>(params ? params->get("context") : Value());
+    const Value& given = params ? params->ref(Event::CONTEXT) : runtime::nil();
+    auto* context = runtime::instanceOf<Context>(given);
     if (!context) {
         logAlert("Actor:init - bad context");
         return;
     }
-    setContext(context);
+    setContext(std::shared_ptr<Context>(given.asObject(), context));
 }
 
 std::shared_ptr<Context> Actor::contextFor(const char* shortcut) {
@@ -30,15 +31,15 @@ std::shared_ptr<Context> Actor::eventContextFor(const char* shortcut) {
 void Actor::postEvent(const TableRef& event) {
     auto context = eventContextFor("postEvent");
     if (!context || !event) return;
-    event->set("dispatcher", Value(self<Actor>()));
-    event->set("context", Value(context));
+    event->set(Event::DISPATCHER, Value(self<Actor>()));
+    event->set(Event::CONTEXT, Value(context));
     context->eventManager->postEvent(event);
 }
 
 void Actor::pushEvent(const TableRef& event) {
     auto context = eventContextFor("pushEvent");
     if (!context || !event) return;
-    event->set("dispatcher", Value(self<Actor>()));
+    event->set(Event::DISPATCHER, Value(self<Actor>()));
     context->eventManager->pushEvent(event);
 }
 

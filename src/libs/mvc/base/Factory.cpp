@@ -15,6 +15,8 @@ using runtime::field;
 
 namespace {
 
+constexpr runtime::Key kContext{"context"};
+
 TableRef orEmpty(const TableRef& t) { return t ? t : Table::make(); }
 
 bool isFreeSpinsView(const std::string& name) {
@@ -49,7 +51,8 @@ Component* Factory::lookup(ComponentMap& components, const std::string& name) {
 
 runtime::ObjectRef Factory::getComponent(ComponentMap& components, const Value& nameValue, const Value& contextValue,
                                          const Value& params, const Value& addParams) {
-    std::string name = runtime::toText(nameValue);
+    std::string text;
+    const std::string& name = nameValue.isString() ? nameValue.asString() : (text = runtime::toText(nameValue));
     Component* component = lookup(components, name);
     if (!component) {
         if (!isFreeSpinsView(name)) log("ScriptNilComponentData name=" + name);
@@ -62,8 +65,8 @@ runtime::ObjectRef Factory::getComponent(ComponentMap& components, const Value& 
             if (chosen->get(k).isNil()) chosen->set(k, v);
         });
     }
-    chosen->set("context", contextValue);
-    auto cls = component->cls.as<runtime::Class>();
+    chosen->set(kContext, contextValue);
+    auto* cls = runtime::instanceOf<runtime::Class>(component->cls);
     return cls ? cls->create(chosen) : nullptr;
 }
 
@@ -73,7 +76,8 @@ runtime::ObjectRef Factory::getView(const Value& name, const Value& ctx, const V
 
 runtime::ObjectRef Factory::getCommand(const Value& name, const Value& ctx, const Value& params,
                                        const Value& addParams) {
-    auto command = getComponent(commands, name, ctx, params, addParams.isNil() ? Value(Table::make()) : addParams);
+    // No addParams is an empty record: it adds nothing, so none is made.
+    auto command = getComponent(commands, name, ctx, params, addParams);
     if (!command) {
         std::string size = runtime::toText(Value(commands.size()));
         log("count=" + size);
