@@ -47,7 +47,7 @@ bool Host::alive(const runtime::ScriptState* state) const {
 
 void Host::destroyState(runtime::ScriptState& state) {
     if (!alive(&state)) return;
-    if (callDepth_[&state] > 0) {
+    if (depthOf(&state) > 0) {
         // Never free a state under its own callbacks: by pointer check at the end of the frame.
         runtime::ScriptState* target = &state;
         requestTeardown([this, target] {
@@ -61,22 +61,30 @@ void Host::destroyState(runtime::ScriptState& state) {
 void Host::endState(runtime::ScriptState& state) {
     for (auto& hook : std::vector<StateEndHook>(stateEndHooks_)) hook(state);
     std::erase_if(completions_, [&](const Completion& c) { return c.state == &state; });
-    callDepth_.erase(&state);
+    std::erase_if(callDepth_, [&](const auto& d) { return d.first == &state; });
     states_.remove_if([&](const auto& s) { return s.get() == &state; });
 }
 
 bool Host::call(runtime::ScriptState* state, const std::function<void()>& fn) {
     if (state && !alive(state)) return false;
+    // Calls nest, so the state's entry is nearly always the last one; a flat list makes no node per call.
     struct Depth {
-        std::map<const runtime::ScriptState*, int>& depths;
+        std::vector<std::pair<const runtime::ScriptState*, int>>& depths;
         const runtime::ScriptState* state;
-        Depth(std::map<const runtime::ScriptState*, int>& d, const runtime::ScriptState* s) : depths(d), state(s) {
-            if (state) ++depths[state];
+        Depth(std::vector<std::pair<const runtime::ScriptState*, int>>& d, const runtime::ScriptState* s)
+            : depths(d), state(s) {
+            if (!state) return;
+            auto it = std::find_if(depths.rbegin(), depths.rend(), [&](const auto& e) { return e.first == state; });
+            if (it == depths.rend()) {
+                depths.emplace_back(state, 1);
+            } else {
+                ++it->second;
+            }
         }
         ~Depth() {
             if (!state) return;
-            auto it = depths.find(state);
-            if (it != depths.end() && --it->second <= 0) depths.erase(it);
+            auto it = std::find_if(depths.rbegin(), depths.rend(), [&](const auto& e) { return e.first == state; });
+            if (it != depths.rend() && --it->second <= 0) depths.erase(std::next(it).base());
         }
     } depth(callDepth_, state);
     // The host's own callbacks (no state) must not run as whichever package happens to be calling.
@@ -95,19 +103,39 @@ bool Host::call(runtime::ScriptState* state, const std::function<void()>& fn) {
 runtime::Value Host::callBack(runtime::ScriptState* state, const runtime::Value& owner,
                               const runtime::FunctionRef& callback, std::initializer_list<runtime::Value> args) {
     if (!callback) return {};
-    runtime::Values full;
-    full.reserve(args.size() + 1);
-    if (!owner.isNil()) full.push_back(owner);
-    full.insert(full.end(), args.begin(), args.end());
-    runtime::Value result;
-    call(state, [&] { result = callback->call(full); });
-    return result;
+    // The common few arguments on the stack; the call's state in one place, so the function wrapper holds a
+    // single reference and needs no allocation.
+    constexpr size_t kInline = 4;
+    runtime::Value inlineArgs[kInline];
+    runtime::Values spilled;
+    size_t count = args.size() + (owner.isNil() ? 0 : 1);
+    runtime::Value* full = inlineArgs;
+    if (count > kInline) {
+        spilled.resize(count);
+        full = spilled.data();
+    }
+    size_t i = 0;
+    if (!owner.isNil()) full[i++] = owner;
+    for (const auto& a : args) full[i++] = a;
+    struct Pending {
+        const runtime::FunctionRef& callback;
+        runtime::Args args;
+        runtime::Value result;
+    } pending{callback, runtime::Args(full, count), {}};
+    call(state, [&pending] { pending.result = pending.callback->call(pending.args); });
+    return std::move(pending.result);
 }
 
 int Host::addFrameTask(FramePhase phase, FrameTask task) {
     int id = nextTaskId_++;
     tasks_.push_back(std::make_shared<Task>(Task{id, phase, std::move(task)}));
     return id;
+}
+
+int Host::depthOf(const runtime::ScriptState* state) const {
+    for (const auto& [s, depth] : callDepth_)
+        if (s == state) return depth;
+    return 0;
 }
 
 void Host::removeFrameTask(int id) {

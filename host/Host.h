@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "host/HostModule.h"
@@ -92,7 +93,9 @@ private:
     Journal journal_;
     std::map<std::string, std::shared_ptr<HostModule>, std::less<>> modules_;
     std::list<std::unique_ptr<runtime::ScriptState>> states_;
-    std::map<const runtime::ScriptState*, int> callDepth_;
+    int depthOf(const runtime::ScriptState* state) const;
+
+    std::vector<std::pair<const runtime::ScriptState*, int>> callDepth_;
     std::vector<StateEndHook> stateEndHooks_;
     std::vector<std::shared_ptr<Task>> tasks_;
     int nextTaskId_ = 1;
