@@ -112,12 +112,7 @@ void HttpRequestCmd::start() {
 }
 
 runtime::FunctionRef HttpRequestCmd::responseCallback() {
-    return runtime::Function::method<&HttpRequestCmd::onResponseCallback, HttpRequestCmd>("onResponse");
-}
-
-Value HttpRequestCmd::onResponseCallback(runtime::Args args) {
-    onResponse(runtime::argAt(args, 0));
-    return {};
+    return runtime::Function::method<&HttpRequestCmd::onResponse>("onResponse");
 }
 
 bool HttpRequestCmd::isGoodAnswer(const Value& response) {

@@ -48,9 +48,6 @@ public:
 protected:
     // The callback the host calls with (owner, response).
     static runtime::FunctionRef responseCallback();
-
-private:
-    Value onResponseCallback(runtime::Args args);
 };
 
 }  // namespace orvo

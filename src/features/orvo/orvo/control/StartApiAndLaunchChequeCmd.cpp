@@ -21,13 +21,7 @@ void StartApiAndLaunchChequeCmd::execute(const TableRef& gameServerEvent) {
     if (!http) return;
     http->sendRequestNew(
         http->getChequeUrl(), Value(self<StartApiAndLaunchChequeCmd>()),
-        runtime::Function::method<&StartApiAndLaunchChequeCmd::onAnswerCallback, StartApiAndLaunchChequeCmd>(
-            "onComplete"));
-}
-
-Value StartApiAndLaunchChequeCmd::onAnswerCallback(runtime::Args args) {
-    onComplete(runtime::argAt(args, 0));
-    return {};
+        runtime::Function::method<&StartApiAndLaunchChequeCmd::onComplete>("onComplete"));
 }
 
 void StartApiAndLaunchChequeCmd::onComplete(const Value& response) {

@@ -17,9 +17,6 @@ public:
     void onFailed(const Value& response) override;
 
     TableRef event;
-
-private:
-    Value onAnswerCallback(runtime::Args args);
 };
 
 }  // namespace orvo

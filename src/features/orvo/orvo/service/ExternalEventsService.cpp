@@ -16,10 +16,10 @@ void ExternalEventsService::addListeners() {
     if (!events) return;
     Value self = Value(this->self<ExternalEventsService>());
     using S = ExternalEventsService;
-    events->listenTo("SHOW_GAME_FRAME", self, Function::method<&S::onShowGameFrameCallback, S>("onShowGameFrame"));
-    events->listenTo("HIDE_GAME_FRAME", self, Function::method<&S::onHideGameFrameCallback, S>("onHideGameFrame"));
+    events->listenTo("SHOW_GAME_FRAME", self, Function::method<&S::onShowGameFrame>("onShowGameFrame"));
+    events->listenTo("HIDE_GAME_FRAME", self, Function::method<&S::onHideGameFrame>("onHideGameFrame"));
     events->listenTo("LAST_POPUP_CLOSED", self,
-                     Function::method<&S::onLastPopupClosedCallback, S>("onLastPopupClosed"));
+                     Function::method<&S::onLastPopupClosed>("onLastPopupClosed"));
 }
 
 void ExternalEventsService::repost(const char* handler, const char* eventId, const Value& event) {
@@ -38,17 +38,5 @@ void ExternalEventsService::onLastPopupClosed(const Value& event) {
     repost("onLastPopupClosed", "LastPopupClosedInternal", event);
 }
 
-Value ExternalEventsService::onShowGameFrameCallback(runtime::Args args) {
-    onShowGameFrame(runtime::argAt(args, 0));
-    return {};
-}
-Value ExternalEventsService::onHideGameFrameCallback(runtime::Args args) {
-    onHideGameFrame(runtime::argAt(args, 0));
-    return {};
-}
-Value ExternalEventsService::onLastPopupClosedCallback(runtime::Args args) {
-    onLastPopupClosed(runtime::argAt(args, 0));
-    return {};
-}
 
 }  // namespace orvo

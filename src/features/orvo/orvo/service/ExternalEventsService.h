@@ -17,9 +17,6 @@ public:
 
 private:
     void repost(const char* handler, const char* eventId, const Value& event);
-    Value onShowGameFrameCallback(runtime::Args args);
-    Value onHideGameFrameCallback(runtime::Args args);
-    Value onLastPopupClosedCallback(runtime::Args args);
 };
 
 }  // namespace orvo

@@ -21,12 +21,7 @@ void GameServerListener::addListeners() {
     if (!gameServer) return;
     gameServer->registerEventHandler(
         SHOW_CHEQUE_EVENT, Value(self<GameServerListener>()),
-        runtime::Function::method<&GameServerListener::onShowChequeCallback, GameServerListener>("onShowCheque"));
-}
-
-Value GameServerListener::onShowChequeCallback(runtime::Args args) {
-    onShowCheque(runtime::argAt(args, 0));
-    return {};
+        runtime::Function::method<&GameServerListener::onShowCheque>("onShowCheque"));
 }
 
 void GameServerListener::onShowCheque(const Value& event) {

@@ -22,9 +22,6 @@ public:
     void destroy();
 
     std::shared_ptr<GameServerService> gameServer;
-
-private:
-    Value onShowChequeCallback(runtime::Args args);
 };
 
 }  // namespace orvo

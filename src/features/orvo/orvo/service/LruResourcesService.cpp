@@ -66,8 +66,7 @@ void LRUResourcesService::downloadResource(const std::string& url, const Value& 
     updateLRU(*bundleId);
     downloads->loadSimpleResource(
         *bundleId, url, kBundleVersion, cacheTopic, Value(self<LRUResourcesService>()),
-        runtime::Function::method<&LRUResourcesService::onScriptBundleLoadedCallback, LRUResourcesService>(
-            "onScriptBundleLoaded"),
+        runtime::Function::method<&LRUResourcesService::onScriptBundleLoaded>("onScriptBundleLoaded"),
         {}, {}, priority, category);
 }
 
@@ -88,11 +87,6 @@ bool LRUResourcesService::existsInLru(const std::string& key) const {
 }
 
 double LRUResourcesService::getLruSize() const { return ready("LRUResourcesService:getLruSize") ? lru->getSize() : 0; }
-
-Value LRUResourcesService::onScriptBundleLoadedCallback(runtime::Args args) {
-    onScriptBundleLoaded(runtime::argAt(args, 0));
-    return {};
-}
 
 void LRUResourcesService::onScriptBundleLoaded(const Value& result) {
     auto manager = eventManager.lock();

@@ -46,7 +46,6 @@ public:
 
 private:
     bool ready(const char* caller) const;
-    runtime::Value onScriptBundleLoadedCallback(runtime::Args args);
 };
 
 }  // namespace orvo

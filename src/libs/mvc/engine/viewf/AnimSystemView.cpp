@@ -94,7 +94,7 @@ bool AnimSystemView::setLoaded(bool on, runtime::Args) {
                 loadingState = LOADING_STATE_LOADING;
                 _gameScene = scenes->createFromFileAsync(
                     sceneFile, scenePath, Value(self<AnimSystemView>()),
-                    Function::method<&AnimSystemView::sceneLoadedCallback, AnimSystemView>("onSceneLoaded"),
+                    Function::method<&AnimSystemView::onSceneLoaded>("onSceneLoaded"),
                     registrationName, isBundled, isEnvironmentScene, registrationName);
                 asyncStarted = asyncPending_ = heldRef_ = _gameScene != nullptr;
             } else {
@@ -190,7 +190,7 @@ std::string AnimSystemView::buttonListenerId(const Value& entityId) const {
 void AnimSystemView::listenToButton(const std::string& entityId) {
     _mainEntity->addEventListener(
         entityId, Value(self<AnimSystemView>()),
-        Function::method<&AnimSystemView::buttonPressedCallback, AnimSystemView>("onButtonPressed"),
+        Function::method<&AnimSystemView::onButtonPressed>("onButtonPressed"),
         buttonListenerId(entityId));
 }
 
@@ -244,7 +244,7 @@ bool AnimSystemView::setState(const Value& stateId, const Listener& stateListene
         _stateListener = stateListener.present() ? std::optional<Listener>(stateListener) : std::nullopt;
         _mainEntity->addStateEndEventListener(
             Value(self<AnimSystemView>()),
-            Function::method<&AnimSystemView::stateEndedCallback, AnimSystemView>("onStateEnded"));
+            Function::method<&AnimSystemView::onStateEnded>("onStateEnded"));
         _mainEntity->setState(stateId);
     }
     return true;
@@ -268,21 +268,6 @@ bool AnimSystemView::playAnimations(const Value& animationId, const Value& findB
     if (!_mainEntity) return false;
     _mainEntity->playAnimations(animationId, findBeforePlaying);
     return true;
-}
-
-Value AnimSystemView::sceneLoadedCallback(runtime::Args args) {
-    onSceneLoaded(runtime::argAt(args, 0).asTable());
-    return {};
-}
-
-Value AnimSystemView::buttonPressedCallback(runtime::Args args) {
-    onButtonPressed(runtime::argAt(args, 0).asTable());
-    return {};
-}
-
-Value AnimSystemView::stateEndedCallback(runtime::Args args) {
-    onStateEnded(runtime::argAt(args, 0).asTable());
-    return {};
 }
 
 }  // namespace orvo

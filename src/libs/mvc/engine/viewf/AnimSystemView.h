@@ -82,9 +82,6 @@ public:
     std::optional<Listener> _stateListener;
 
 private:
-    Value sceneLoadedCallback(runtime::Args args);
-    Value buttonPressedCallback(runtime::Args args);
-    Value stateEndedCallback(runtime::Args args);
     void listenToButton(const std::string& entityId);
 
     void adopt();
