@@ -27,38 +27,6 @@ bool Value::truthy() const {
     return true;
 }
 
-bool Value::asBool() const { return isBool() && std::get<bool>(v_); }
-
-double Value::asNumber() const { return isNumber() ? std::get<double>(v_) : 0.0; }
-
-std::string Value::asString() && { return static_cast<const Value&>(*this).asString(); }
-
-const std::string& Value::asString() const& {
-    static const std::string empty;
-    return isString() ? std::get<std::string>(v_) : empty;
-}
-
-TableRef Value::asTable() && { return static_cast<const Value&>(*this).asTable(); }
-
-const TableRef& Value::asTable() const& {
-    static const TableRef none;
-    return isTable() ? std::get<TableRef>(v_) : none;
-}
-
-FunctionRef Value::asFunction() && { return static_cast<const Value&>(*this).asFunction(); }
-
-const FunctionRef& Value::asFunction() const& {
-    static const FunctionRef none;
-    return isFunction() ? std::get<FunctionRef>(v_) : none;
-}
-
-ObjectRef Value::asObject() && { return static_cast<const Value&>(*this).asObject(); }
-
-const ObjectRef& Value::asObject() const& {
-    static const ObjectRef none;
-    return isObject() ? std::get<ObjectRef>(v_) : none;
-}
-
 const void* Value::identity() const {
     switch (type()) {
         case Type::Table:

@@ -59,17 +59,20 @@ public:
     explicit operator bool() const { return truthy(); }
 
     // Accessors; the wrong kind gives the neutral value (false, 0, "", null).
-    bool asBool() const;
-    double asNumber() const;
+    // Inline: every field read of the framework goes through them.
+    bool asBool() const { return isBool() && *std::get_if<bool>(&v_); }
+    double asNumber() const { return isNumber() ? *std::get_if<double>(&v_) : 0.0; }
     // On a temporary value these give copies, so `const auto& t = table->get(k).asTable();` cannot dangle.
-    const std::string& asString() const&;
-    std::string asString() &&;
-    const TableRef& asTable() const&;
-    TableRef asTable() &&;
-    const FunctionRef& asFunction() const&;
-    FunctionRef asFunction() &&;
-    const ObjectRef& asObject() const&;
-    ObjectRef asObject() &&;
+    const std::string& asString() const& { return isString() ? *std::get_if<std::string>(&v_) : none<std::string>(); }
+    std::string asString() && { return asString(); }
+    const TableRef& asTable() const& { return isTable() ? *std::get_if<TableRef>(&v_) : none<TableRef>(); }
+    TableRef asTable() && { return asTable(); }
+    const FunctionRef& asFunction() const& {
+        return isFunction() ? *std::get_if<FunctionRef>(&v_) : none<FunctionRef>();
+    }
+    FunctionRef asFunction() && { return asFunction(); }
+    const ObjectRef& asObject() const& { return isObject() ? *std::get_if<ObjectRef>(&v_) : none<ObjectRef>(); }
+    ObjectRef asObject() && { return asObject(); }
     template <class T>
     std::shared_ptr<T> as() const {
         return std::dynamic_pointer_cast<T>(asObject());
@@ -84,6 +87,12 @@ public:
     size_t hash() const;
 
 private:
+    template <class T>
+    static const T& none() {
+        static const T empty;
+        return empty;
+    }
+
     std::variant<std::monostate, bool, double, std::string, TableRef, FunctionRef, ObjectRef> v_;
 };
 
