@@ -39,7 +39,7 @@ bool Table::arrayIndex(const Value& key, size_t& index) {
 template <class K>
 size_t Table::find(const K& key) const {
     if (liveHash_ == 0) return kNone;
-    if (index_.empty()) {
+    if (!index_) {
         for (size_t i = 0; i < hash_.size(); ++i) {
             const Entry& e = hash_[i];
             if (e.value.isNil()) continue;
@@ -51,8 +51,8 @@ size_t Table::find(const K& key) const {
         }
         return kNone;
     }
-    auto it = index_.find(key);
-    return it == index_.end() ? kNone : it->second;
+    auto it = index_->find(key);
+    return it == index_->end() ? kNone : it->second;
 }
 
 const Value& Table::ref(const Value& key) const {
@@ -117,7 +117,7 @@ void Table::setKeyed(Value key, Value value, size_t found) {
     if (found != kNone) {
         hash_[found].value = std::move(value);
         if (hash_[found].value.isNil()) {
-            if (!index_.empty()) index_.erase(hash_[found].key);
+            if (index_) index_->erase(hash_[found].key);
             --liveHash_;
         }
         return;
@@ -126,18 +126,19 @@ void Table::setKeyed(Value key, Value value, size_t found) {
     if (hash_.empty()) hash_.reserve(4);
     hash_.push_back({std::move(key), std::move(value)});
     ++liveHash_;
-    if (!index_.empty()) {
-        index_.emplace(hash_.back().key, hash_.size() - 1);
+    if (index_) {
+        index_->emplace(hash_.back().key, hash_.size() - 1);
     } else if (liveHash_ > kInlineKeys) {
         reindex();
     }
 }
 
 void Table::reindex() {
-    index_.clear();
+    index_.reset();
     if (liveHash_ <= kInlineKeys) return;
+    index_ = std::make_unique<Index>();
     for (size_t i = 0; i < hash_.size(); ++i)
-        if (!hash_[i].value.isNil()) index_.emplace(hash_[i].key, i);
+        if (!hash_[i].value.isNil()) index_->emplace(hash_[i].key, i);
 }
 
 void Table::migrateFromHash() {
