@@ -298,3 +298,29 @@ TEST_F(Manager, MethodListenersAreOneListenerWhicheverWayTheyAreMade) {
     em = nullptr;
     EXPECT_TRUE(held.expired());
 }
+
+namespace {
+struct Closer : runtime::Object {
+    EventManager* em = nullptr;
+    std::string* seen = nullptr;
+    void onEvent(const runtime::TableRef&) {
+        em->close();
+        *seen = "still here";  // runs after the close: the object must not be gone yet
+    }
+};
+}  // namespace
+
+TEST_F(Manager, ClosedByAListenerThatOnlyItsRegistrationKeeps) {
+    std::string seen;
+    std::weak_ptr<Closer> held;
+    {
+        auto closer = std::make_shared<Closer>();
+        closer->em = em.get();
+        closer->seen = &seen;
+        held = closer;
+        em->addListener("E", Listener::method<&Closer::onEvent>(closer));
+    }
+    em->pushEvent(Event::make("E"));
+    EXPECT_EQ(seen, "still here");
+    EXPECT_TRUE(held.expired());  // gone once the walk ended
+}
