@@ -19,6 +19,8 @@ public:
 
 protected:
     void record(std::string_view call, const runtime::Values& args = {}) const { journal_->record(name_, call, args); }
+    // For hot calls: their arguments are only built while the journal is on.
+    bool journalling() const { return journal_->enabled(); }
 
 private:
     std::string name_;

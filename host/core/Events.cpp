@@ -78,9 +78,11 @@ void Events::removeAllEventListeners(const Value& listenerId) {
 }
 
 void Events::dispatch(const std::string& eventId, const Value& payload, const Value& target) {
-    auto* sender = runtime::ScriptState::current();
-    // The sender is kept for the log only; listeners cannot tell a host event from a package's.
-    record("dispatch", {eventId, payload, target, sender ? Value(sender->name()) : Value("host")});
+    if (journalling()) {
+        auto* sender = runtime::ScriptState::current();
+        // The sender is kept for the log only; listeners cannot tell a host event from a package's.
+        record("dispatch", {eventId, payload, target, sender ? Value(sender->name()) : Value("host")});
+    }
     deliver(eventId, payload, idOf(target));
 }
 
