@@ -79,8 +79,8 @@ private:
     void migrateFromHash();
     void compactIfSparse();
 
-    std::vector<Value> arr_;  // key i+1 at arr_[i]; holes are nil, never at the end
-    size_t firstHole_ = 0;    // index of the first nil in arr_, or arr_.size()
+    std::vector<Value> arr_;   // key i+1 at arr_[i]; holes are nil, never at the end
+    size_t firstHole_ = 0;     // index of the first nil in arr_, or arr_.size()
     std::vector<Entry> hash_;  // insertion order; removed entries keep their place with a nil value
     // Only past kInlineKeys entries, and apart, so that the many small tables stay small.
     using Index = std::unordered_map<Value, size_t, ValueHash, ValueKeyEq>;

@@ -89,7 +89,7 @@ TEST(Table, KeyedPartKeepsItsRulesAcrossTheIndexThreshold) {
         for (int i = 0; i < keys; ++i) t->set("k" + std::to_string(i), i);
         t->set(-0.0, "zero");
         for (int i = 0; i < keys; i += 2) t->set("k" + std::to_string(i), Value());  // half go
-        t->set("k0", "back");                                                         // re-added: last
+        t->set("k0", "back");                                                        // re-added: last
         std::vector<std::string> order;
         t->forEach([&](const Value& k, const Value&) { order.push_back(runtime::toText(k)); });
         ASSERT_EQ(order.size(), static_cast<size_t>(keys / 2 + 2));

@@ -163,7 +163,8 @@ void EventManager::dispatch(const TableRef& event) {
             }
         }
         if (!listener.callback) {
-            if (!listener.selfReference.isNil()) logAlert("dispatchEvent " + runtime::toText(target->id) + " listener callback is nil.");
+            if (!listener.selfReference.isNil())
+                logAlert("dispatchEvent " + runtime::toText(target->id) + " listener callback is nil.");
             continue;
         }
         if (listener.thunk) {

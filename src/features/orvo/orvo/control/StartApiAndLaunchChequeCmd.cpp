@@ -19,9 +19,8 @@ void StartApiAndLaunchChequeCmd::execute(const TableRef& gameServerEvent) {
     event = gameServerEvent;
     auto http = hostModule<host::Http>("Http", "StartApiAndLaunchChequeCmd:execute");
     if (!http) return;
-    http->sendRequestNew(
-        http->getChequeUrl(), Value(self<StartApiAndLaunchChequeCmd>()),
-        runtime::Function::method<&StartApiAndLaunchChequeCmd::onComplete>("onComplete"));
+    http->sendRequestNew(http->getChequeUrl(), Value(self<StartApiAndLaunchChequeCmd>()),
+                         runtime::Function::method<&StartApiAndLaunchChequeCmd::onComplete>("onComplete"));
 }
 
 void StartApiAndLaunchChequeCmd::onComplete(const Value& response) {

@@ -18,8 +18,7 @@ void ExternalEventsService::addListeners() {
     using S = ExternalEventsService;
     events->listenTo("SHOW_GAME_FRAME", self, Function::method<&S::onShowGameFrame>("onShowGameFrame"));
     events->listenTo("HIDE_GAME_FRAME", self, Function::method<&S::onHideGameFrame>("onHideGameFrame"));
-    events->listenTo("LAST_POPUP_CLOSED", self,
-                     Function::method<&S::onLastPopupClosed>("onLastPopupClosed"));
+    events->listenTo("LAST_POPUP_CLOSED", self, Function::method<&S::onLastPopupClosed>("onLastPopupClosed"));
 }
 
 void ExternalEventsService::repost(const char* handler, const char* eventId, const Value& event) {
@@ -37,6 +36,5 @@ void ExternalEventsService::onHideGameFrame(const Value& event) {
 void ExternalEventsService::onLastPopupClosed(const Value& event) {
     repost("onLastPopupClosed", "LastPopupClosedInternal", event);
 }
-
 
 }  // namespace orvo

@@ -19,9 +19,8 @@ void GameServerListener::init(const TableRef& params) {
 
 void GameServerListener::addListeners() {
     if (!gameServer) return;
-    gameServer->registerEventHandler(
-        SHOW_CHEQUE_EVENT, Value(self<GameServerListener>()),
-        runtime::Function::method<&GameServerListener::onShowCheque>("onShowCheque"));
+    gameServer->registerEventHandler(SHOW_CHEQUE_EVENT, Value(self<GameServerListener>()),
+                                     runtime::Function::method<&GameServerListener::onShowCheque>("onShowCheque"));
 }
 
 void GameServerListener::onShowCheque(const Value& event) {

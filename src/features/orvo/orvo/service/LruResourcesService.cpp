@@ -66,8 +66,8 @@ void LRUResourcesService::downloadResource(const std::string& url, const Value& 
     updateLRU(*bundleId);
     downloads->loadSimpleResource(
         *bundleId, url, kBundleVersion, cacheTopic, Value(self<LRUResourcesService>()),
-        runtime::Function::method<&LRUResourcesService::onScriptBundleLoaded>("onScriptBundleLoaded"),
-        {}, {}, priority, category);
+        runtime::Function::method<&LRUResourcesService::onScriptBundleLoaded>("onScriptBundleLoaded"), {}, {}, priority,
+        category);
 }
 
 void LRUResourcesService::downloadZippedResource(const std::string& url, const Value&) {

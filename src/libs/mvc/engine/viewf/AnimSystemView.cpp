@@ -92,10 +92,10 @@ bool AnimSystemView::setLoaded(bool on, runtime::Args) {
                 adopt();
             } else if (asyncLoad) {
                 loadingState = LOADING_STATE_LOADING;
-                _gameScene = scenes->createFromFileAsync(
-                    sceneFile, scenePath, Value(self<AnimSystemView>()),
-                    Function::method<&AnimSystemView::onSceneLoaded>("onSceneLoaded"),
-                    registrationName, isBundled, isEnvironmentScene, registrationName);
+                _gameScene =
+                    scenes->createFromFileAsync(sceneFile, scenePath, Value(self<AnimSystemView>()),
+                                                Function::method<&AnimSystemView::onSceneLoaded>("onSceneLoaded"),
+                                                registrationName, isBundled, isEnvironmentScene, registrationName);
                 asyncStarted = asyncPending_ = heldRef_ = _gameScene != nullptr;
             } else {
                 loadingState = LOADING_STATE_COMPLETE;
@@ -188,10 +188,9 @@ std::string AnimSystemView::buttonListenerId(const Value& entityId) const {
 }
 
 void AnimSystemView::listenToButton(const std::string& entityId) {
-    _mainEntity->addEventListener(
-        entityId, Value(self<AnimSystemView>()),
-        Function::method<&AnimSystemView::onButtonPressed>("onButtonPressed"),
-        buttonListenerId(entityId));
+    _mainEntity->addEventListener(entityId, Value(self<AnimSystemView>()),
+                                  Function::method<&AnimSystemView::onButtonPressed>("onButtonPressed"),
+                                  buttonListenerId(entityId));
 }
 
 bool AnimSystemView::setButton(const Value& entityId, const Value& eventId, const Value& btnLabel,
@@ -242,9 +241,8 @@ bool AnimSystemView::setState(const Value& stateId, const Listener& stateListene
     if (!_mainEntity) return false;
     if (_mainEntity->hasState(stateId)) {
         _stateListener = stateListener.present() ? std::optional<Listener>(stateListener) : std::nullopt;
-        _mainEntity->addStateEndEventListener(
-            Value(self<AnimSystemView>()),
-            Function::method<&AnimSystemView::onStateEnded>("onStateEnded"));
+        _mainEntity->addStateEndEventListener(Value(self<AnimSystemView>()),
+                                              Function::method<&AnimSystemView::onStateEnded>("onStateEnded"));
         _mainEntity->setState(stateId);
     }
     return true;
