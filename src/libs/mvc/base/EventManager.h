@@ -29,7 +29,7 @@ public:
     // One pass: the events posted before it began, first in first out. An error raised by a callback leaves
     // the pass, but the events not yet dispatched go back to the front of the queue and the deferred
     // changes are applied, so nothing is lost and the manager is not left stuck in a pass.
-    void processEvents(double dt = 0) {
+    void processEvents(double = 0) {
         // Idle (nothing queued, nothing pending) or nested (it would end the outer pass's deferral early):
         // nothing to do.
         if (!processing_ && (!queue_.empty() || !newListeners_.empty() || !deadListeners_.empty())) pass();
