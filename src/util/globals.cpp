@@ -4,12 +4,11 @@
 
 #include "host/modules/Alerts.h"
 #include "host/modules/PlatformAppData.h"
-#include "runtime/Function.h"
+#include "runtime/Bind.h"
 
 namespace orvo {
 
 using runtime::Args;
-using runtime::Function;
 using runtime::ScriptState;
 using runtime::toText;
 
@@ -85,45 +84,25 @@ Value loadGlobals(ScriptState& state, const std::string&) {
     state.setDevelopFlag(platform && platform->isDevelopVersion());
 
     ScriptState* self = &state;
-    state.setGlobal("logDebug", Value(Function::closure(
-                                    [self](Args args) -> Value {
-                                        if (self->developFlag()) self->print(logLine("[DEBUG] ", args));
-                                        return {};
-                                    },
-                                    "logDebug")));
-    state.setGlobal("logAlert", Value(Function::closure(
-                                    [self](Args args) -> Value {
-                                        const Value& title = runtime::argAt(args, 1);
-                                        std::string titleText = title.truthy() ? toText(title) : "ALERT";
-                                        std::string text = toText(runtime::argAt(args, 0));
-                                        self->print(titleText + "\t" + text);
-                                        showAlert(*self, titleText, text);
-                                        return {};
-                                    },
-                                    "logAlert")));
-    state.setGlobal("logCritical", Value(Function::closure(
-                                       [self](Args args) -> Value {
-                                           std::string text = toText(runtime::argAt(args, 0));
-                                           self->print("[CRITICAL] " + text);
-                                           showAlert(*self, "CRITICAL ERROR", text);
-                                           return {};
-                                       },
-                                       "logCritical")));
-    state.setGlobal("dPrintTable", Value(Function::closure(
-                                       [](Args args) -> Value {
-                                           dPrintTable(runtime::argAt(args, 0), runtime::argAt(args, 1));
-                                           return {};
-                                       },
-                                       "dPrintTable")));
-    state.setGlobal("dPrintTableWithFormatting", Value(Function::closure(
-                                                     [](Args args) -> Value {
-                                                         dPrintTableWithFormatting(runtime::argAt(args, 0));
-                                                         return {};
-                                                     },
-                                                     "dPrintTableWithFormatting")));
-    state.setGlobal("table_to_string",
-                    Value(Function::closure([](Args args) -> Value { return table_to_string(runtime::argAt(args, 0)); },
-                                            "table_to_string")));
+    const TableRef& g = state.globals();
+    using runtime::define;
+    define(g, "logDebug", [self](Args args) {
+        if (self->developFlag()) self->print(logLine("[DEBUG] ", args));
+    });
+    define(g, "logAlert", [self](const Value& message, const Value& title) {
+        std::string titleText = title.truthy() ? toText(title) : "ALERT";
+        std::string text = toText(message);
+        self->print(titleText + "\t" + text);
+        showAlert(*self, titleText, text);
+    });
+    define(g, "logCritical", [self](const Value& message) {
+        std::string text = toText(message);
+        self->print("[CRITICAL] " + text);
+        showAlert(*self, "CRITICAL ERROR", text);
+    });
+    define(g, "dPrintTable", &dPrintTable);
+    define(g, "dPrintTableWithFormatting", &dPrintTableWithFormatting);
+    define(g, "table_to_string", &table_to_string);
     return {};
 }
 

@@ -8,14 +8,13 @@
 #include <utility>
 #include <vector>
 
-#include "runtime/Function.h"
+#include "runtime/Bind.h"
 #include "runtime/Pattern.h"
 #include "runtime/ScriptError.h"
 
 namespace orvo {
 
 using runtime::Args;
-using runtime::Function;
 using runtime::ScriptState;
 using runtime::toText;
 
@@ -165,10 +164,6 @@ TableRef splitImpl(const Value& text, const Value& separators, const Value& conv
     return out;
 }
 
-void define(ScriptState& state, const char* name, Function::Body body) {
-    state.setGlobal(name, Value(Function::closure(std::move(body), name)));
-}
-
 }  // namespace
 
 std::string logLine(std::string_view prefix, Args args) {
@@ -301,59 +296,42 @@ double validateRange(double n, double lo, double hi) {
 }
 
 Value loadGlobalsBase(ScriptState& state, const std::string&) {
-    for (const char* name : {"log", "logDebug", "logWarn", "logError", "logAlert", "logCritical"}) {
-        define(state, name, [name](Args args) { return hostFreeForm(name, args); });
-    }
-    define(state, "printTable", [](Args args) -> Value {
-        const Value& t = runtime::argAt(args, 0);
-        const Value& indent = runtime::argAt(args, 1);
-        if (!runtime::argAt(args, 2).truthy()) {
+    const TableRef& g = state.globals();
+    using runtime::define;
+    for (const char* name : {"log", "logDebug", "logWarn", "logError", "logAlert", "logCritical"})
+        define(g, name, [name](Args args) { return hostFreeForm(name, args); });
+    define(g, "printTable", [](const Value& t, const Value& indent, bool isDebug, Args caller) {
+        if (!isDebug) {
             // Called without a caller name, the host called it directly.
-            logAlert("use dPrintTable only!", args.size() > 3 ? runtime::argAt(args, 3) : Value(""));
+            logAlert("use dPrintTable only!", caller.empty() ? Value("") : caller[0]);
         }
         auto pieces = runtime::Table::make();
         printTableRecursion(t, indent.isNil() ? std::string() : toText(indent), pieces);
         std::string out;
         pieces->forEach([&](const Value&, const Value& piece) { out += piece.asString(); });
         printEntry(out);
-        return {};
     });
-    define(state, "printTableRecursion", [](Args args) -> Value {
-        auto pieces = runtime::argAt(args, 2).asTable();
-        if (pieces)
-            printTableRecursion(runtime::argAt(args, 0),
-                                runtime::argAt(args, 1).isNil() ? "" : toText(runtime::argAt(args, 1)), pieces);
-        return {};
+    define(g, "printTableRecursion", [](const Value& t, const Value& indent, const TableRef& pieces) {
+        if (pieces) printTableRecursion(t, indent.isNil() ? "" : toText(indent), pieces);
     });
-    define(state, "printTableWithFormatting", [](Args args) -> Value {
-        const Value& t = runtime::argAt(args, 0);
+    define(g, "printTableWithFormatting", [](const Value& t, const Value& indent) {
         if (!t.isTable()) {
             printEntry("Table is nil");
-            return {};
+            return;
         }
         std::vector<const void*> path;
-        formattedLines(t.asTable(), runtime::argAt(args, 1).isNil() ? std::string() : toText(runtime::argAt(args, 1)),
-                       path);
-        return {};
+        formattedLines(t.asTable(), indent.isNil() ? std::string() : toText(indent), path);
     });
-    define(state, "tableLength", [](Args args) -> Value { return tableLength(runtime::argAt(args, 0)); });
-    define(state, "isTableAPureKeyValue", [](Args args) { return isTableAPureKeyValue(runtime::argAt(args, 0)); });
-    define(state, "tableInsertUnique", [](Args args) -> Value {
-        tableInsertUnique(runtime::argAt(args, 0), runtime::argAt(args, 1));
-        return {};
-    });
-    define(state, "reverseTable", [](Args args) -> Value { return reverseTable(runtime::argAt(args, 0)); });
-    define(state, "splitString", [](Args args) -> Value {
-        return splitImpl(runtime::argAt(args, 0), runtime::argAt(args, 1), runtime::argAt(args, 2));
-    });
-    define(state, "maxArrayValue", [](Args args) { return maxArrayValue(runtime::argAt(args, 0)); });
-    define(state, "scandir", [](Args args) -> Value { return scandir(toText(runtime::argAt(args, 0))); });
-    define(state, "deepcompare", [](Args args) -> Value {
-        return deepcompare(runtime::argAt(args, 0), runtime::argAt(args, 1), runtime::argAt(args, 2).truthy());
-    });
-    define(state, "validateRange", [](Args args) -> Value {
-        auto n = runtime::toNumber(runtime::argAt(args, 0)), lo = runtime::toNumber(runtime::argAt(args, 1)),
-             hi = runtime::toNumber(runtime::argAt(args, 2));
+    define(g, "tableLength", &tableLength);
+    define(g, "isTableAPureKeyValue", &isTableAPureKeyValue);
+    define(g, "tableInsertUnique", &tableInsertUnique);
+    define(g, "reverseTable", &reverseTable);
+    define(g, "splitString", &splitImpl);
+    define(g, "maxArrayValue", &maxArrayValue);
+    define(g, "scandir", [](const Value& dir) { return scandir(toText(dir)); });
+    define(g, "deepcompare", &deepcompare);
+    define(g, "validateRange", [](const Value& num, const Value& min, const Value& max) {
+        auto n = runtime::toNumber(num), lo = runtime::toNumber(min), hi = runtime::toNumber(max);
         if (!n || !lo || !hi) throw runtime::ScriptError("validateRange: number expected");
         return validateRange(*n, *lo, *hi);
     });

@@ -6,16 +6,13 @@
 #include <utility>
 
 #include "host/modules/StringUtils.h"
-#include "runtime/Function.h"
+#include "runtime/Bind.h"
 #include "runtime/NumberText.h"
 #include "runtime/Pattern.h"
-#include "runtime/ScriptError.h"
 #include "util/globalsBase.h"
 
 namespace orvo::mystring {
 
-using runtime::Args;
-using runtime::Function;
 using runtime::numberText;
 using runtime::TableRef;
 using runtime::Value;
@@ -64,22 +61,6 @@ std::optional<int> calendarField(const runtime::pattern::Capture& c) {
     return static_cast<int>(std::trunc(v));
 }
 
-// Texts and numbers pass as text, as the runtime's string functions take them; anything else is an error.
-std::string textArg(Args args, size_t i, const char* fn) {
-    const Value& v = runtime::argAt(args, i);
-    if (v.isString()) return v.asString();
-    if (v.isNumber()) return numberText(v.asNumber());
-    throw runtime::ScriptError("bad argument #" + std::to_string(i + 1) + " to '" + fn + "' (string expected, got " +
-                               std::string(runtime::typeName(v)) + ")");
-}
-
-double numberArg(Args args, size_t i, const char* fn) {
-    const Value& v = runtime::argAt(args, i);
-    if (auto n = runtime::toNumber(v)) return *n;
-    throw runtime::ScriptError("bad argument #" + std::to_string(i + 1) + " to '" + fn + "' (number expected, got " +
-                               std::string(runtime::typeName(v)) + ")");
-}
-
 std::string hostNumberString(double whole) {
     if (auto* state = runtime::ScriptState::current()) {
         if (auto utils = state->bound<host::StringUtils>("StringUtils")) return utils->getNumberString(whole);
@@ -97,8 +78,8 @@ std::string trim(const std::string& text) {
     return text.substr(begin, end - begin);
 }
 
-Value getPath(const std::string& text, const std::string& separator) {
-    auto captures = runtime::pattern::match(text, "(.*" + separator + ")");
+Value getPath(const std::string& text, const std::optional<std::string>& separator) {
+    auto captures = runtime::pattern::match(text, "(.*" + separator.value_or("[/\\]") + ")");
     if (!captures || captures->empty()) return {};
     return Value(captures->front().text);
 }
@@ -204,8 +185,9 @@ Value trimString(const Value& text, const Value& count, bool fromEnd) {
     return Value(fromEnd ? s.substr(0, s.size() - cut) : s.substr(cut));
 }
 
-TableRef split(const std::string& text, const std::string& separators) {
+TableRef split(const std::string& text, const std::optional<std::string>& separatorSet) {
     auto out = runtime::Table::make();
+    std::string separators = separatorSet.value_or(" ");
     // A malformed set fails whatever the text, as the pattern would.
     runtime::pattern::setMatches(separators, 0);
     auto isSep = [&](char c) { return runtime::pattern::setMatches(separators, static_cast<unsigned char>(c)); };
@@ -246,38 +228,19 @@ Value getShortNumberString(const Value& number, const Value& decimals) {
 Value loadMystring(runtime::ScriptState& state, const std::string&) {
     state.bindModule("StringUtils");
     auto module = runtime::Table::make();
-    auto define = [&](const char* name, Function::Body body) {
-        module->set(name, Value(Function::closure(std::move(body), name)));
-    };
-    define("trim", [](Args a) { return Value(trim(textArg(a, 0, "trim"))); });
-    define("getPath", [](Args a) {
-        std::string text = textArg(a, 0, "getPath");
-        return runtime::argAt(a, 1).isNil() ? getPath(text) : getPath(text, textArg(a, 1, "getPath"));
-    });
-    define("formatTime", [](Args a) {
-        return Value(formatTime(numberArg(a, 0, "formatTime"), runtime::argAt(a, 1).truthy(),
-                                runtime::argAt(a, 2).truthy(), runtime::argAt(a, 3).truthy()));
-    });
-    define("get_timezone", [](Args) { return Value(get_timezone()); });
-    define("getEpochByDate", [](Args a) { return getEpochByDate(runtime::argAt(a, 0), runtime::argAt(a, 1)); });
-    define("convertEpochToLocal",
-           [](Args a) { return Value(convertEpochToLocal(numberArg(a, 0, "convertEpochToLocal"))); });
-    define("getTimeDiffFromNowInDaysByEpochUTC", [](Args a) {
-        return Value(getTimeDiffFromNowInDaysByEpochUTC(numberArg(a, 0, "getTimeDiffFromNowInDaysByEpochUTC")));
-    });
-    define("addUrlParam", [](Args a) {
-        return Value(addUrlParam(textArg(a, 0, "addUrlParam"), runtime::argAt(a, 1), runtime::argAt(a, 2)));
-    });
-    define("firstLetterToUpper", [](Args a) { return firstLetterToUpper(runtime::argAt(a, 0)); });
-    define("trimString", [](Args a) {
-        return trimString(runtime::argAt(a, 0), runtime::argAt(a, 1), runtime::argAt(a, 2).truthy());
-    });
-    define("split", [](Args a) {
-        std::string text = textArg(a, 0, "split");
-        return Value(runtime::argAt(a, 1).isNil() ? split(text) : split(text, textArg(a, 1, "split")));
-    });
-    define("getShortNumberString",
-           [](Args a) { return getShortNumberString(runtime::argAt(a, 0), runtime::argAt(a, 1)); });
+    using runtime::define;
+    define(module, "trim", &trim);
+    define(module, "getPath", &getPath);
+    define(module, "formatTime", &formatTime);
+    define(module, "get_timezone", &get_timezone);
+    define(module, "getEpochByDate", &getEpochByDate);
+    define(module, "convertEpochToLocal", &convertEpochToLocal);
+    define(module, "getTimeDiffFromNowInDaysByEpochUTC", &getTimeDiffFromNowInDaysByEpochUTC);
+    define(module, "addUrlParam", &addUrlParam);
+    define(module, "firstLetterToUpper", &firstLetterToUpper);
+    define(module, "trimString", &trimString);
+    define(module, "split", &split);
+    define(module, "getShortNumberString", &getShortNumberString);
     return Value(module);
 }
 

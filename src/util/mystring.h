@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "runtime/ScriptState.h"
@@ -12,8 +13,9 @@ namespace orvo::mystring {
 // The text without leading and trailing space, tab, line feed, carriage return, vertical tab and form feed.
 std::string trim(const std::string& text);
 
-// The longest beginning of the text that ends with a match of the separator pattern (included), or nothing.
-runtime::Value getPath(const std::string& text, const std::string& separator = "[/\\]");
+// The longest beginning of the text that ends with a match of the separator pattern (included; "[/\\]" when none
+// is given), or nothing.
+runtime::Value getPath(const std::string& text, const std::optional<std::string>& separator = std::nullopt);
 
 // mm:ss, h:mm:ss, or with newFormat the hour and day forms ("10 hrs", "2 days 16 hrs", "1D ").
 std::string formatTime(double duration, bool showHours = false, bool newFormat = false, bool upperCase = false);
@@ -39,8 +41,9 @@ runtime::Value firstLetterToUpper(const runtime::Value& text);
 // The text less count bytes at its start, or at its end with fromEnd.
 runtime::Value trimString(const runtime::Value& text, const runtime::Value& count, bool fromEnd = false);
 
-// The non-empty runs of the text between characters of the separator set (the inside of a pattern class).
-runtime::TableRef split(const std::string& text, const std::string& separators = " ");
+// The non-empty runs of the text between characters of the separator set (the inside of a pattern class; a space
+// when none is given).
+runtime::TableRef split(const std::string& text, const std::optional<std::string>& separators = std::nullopt);
 
 // Below 10,000 the host's text of the whole part; above, the number scaled and suffixed (15.5K, 1.2M, 2B, 3T).
 runtime::Value getShortNumberString(const runtime::Value& number, const runtime::Value& decimals = {});

@@ -10,14 +10,11 @@
 #include <utility>
 #include <vector>
 
-#include "runtime/Function.h"
+#include "runtime/Bind.h"
 #include "util/globalsBase.h"
 
 namespace orvo::mytable {
 
-using runtime::argAt;
-using runtime::Args;
-using runtime::Function;
 using runtime::ScriptState;
 using runtime::Table;
 using runtime::toText;
@@ -419,68 +416,36 @@ Value find(const Value& t, const Value& key) {
     return findIn(t.asTable(), key, path);
 }
 
-namespace {
-
-void add(const TableRef& module, const char* name, Function::Body body) {
-    module->set(name, Value(Function::closure(std::move(body), name)));
-}
-
-}  // namespace
-
 Value loadMytable(runtime::ScriptState&, const std::string&) {
     auto m = Table::make();
-    add(m, "log", [](Args a) -> Value {
-        log(argAt(a, 0), argAt(a, 1));
-        return {};
-    });
-    add(m, "length", [](Args a) -> Value { return length(argAt(a, 0)); });
-    add(m, "getIndexByValue", [](Args a) -> Value { return getIndexByValue(argAt(a, 0), argAt(a, 1)); });
-    add(m, "contains", [](Args a) -> Value { return contains(argAt(a, 0), argAt(a, 1)); });
-    add(m, "dictionaryContains", [](Args a) -> Value { return dictionaryContains(argAt(a, 0), argAt(a, 1)); });
-    add(m, "remove", [](Args a) -> Value {
-        remove(argAt(a, 0), argAt(a, 1));
-        return {};
-    });
-    add(m, "sortTable", [](Args a) -> Value {
-        sortTable(argAt(a, 0), argAt(a, 1));
-        return {};
-    });
-    add(m, "sortOn", [](Args a) -> Value { return sortOn(argAt(a, 0), argAt(a, 1), argAt(a, 2)); });
-    add(m, "override", [](Args a) -> Value {
-        override(argAt(a, 0), argAt(a, 1));
-        return {};
-    });
-    add(m, "getFromPath", [](Args a) -> Value { return getFromPath(argAt(a, 0), argAt(a, 1)); });
-    add(m, "reverse", [](Args a) -> Value {
-        reverse(argAt(a, 0));
-        return {};
-    });
-    add(m, "checkMandatoryFields", [](Args a) -> Value { return checkMandatoryFields(argAt(a, 0), argAt(a, 1)); });
-    add(m, "deepcopy", [](Args a) -> Value { return deepcopy(argAt(a, 0)); });
-    add(m, "simpleCopy", [](Args a) -> Value { return simpleCopy(argAt(a, 0)); });
-    add(m, "merge", [](Args a) -> Value {
-        merge(argAt(a, 0), argAt(a, 1), argAt(a, 2));
-        return {};
-    });
-    add(m, "set", [](Args a) -> Value { return set(argAt(a, 0)); });
-    add(m, "set_count", [](Args a) -> Value { return set_count(argAt(a, 0)); });
-    add(m, "set_remove", [](Args a) -> Value {
-        set_remove(argAt(a, 0), argAt(a, 1));
-        return {};
-    });
-    add(m, "set_setItem", [](Args a) -> Value {
-        set_setItem(argAt(a, 0), argAt(a, 1));
-        return {};
-    });
-    add(m, "set_contains", [](Args a) -> Value { return set_contains(argAt(a, 0), argAt(a, 1)); });
-    add(m, "getAllKeys", [](Args a) -> Value { return getAllKeys(argAt(a, 0)); });
-    add(m, "arrayToStringWithDelimiter",
-        [](Args a) -> Value { return arrayToStringWithDelimiter(argAt(a, 0), argAt(a, 1)); });
-    add(m, "shuffle", [](Args a) -> Value { return shuffle(argAt(a, 0)); });
-    add(m, "slice", [](Args a) -> Value { return slice(argAt(a, 0), argAt(a, 1), argAt(a, 2)); });
-    add(m, "getWeightedArray", [](Args a) -> Value { return getWeightedArray(argAt(a, 0), argAt(a, 1)); });
-    add(m, "getUnique", [](Args a) -> Value { return getUnique(argAt(a, 0)); });
-    add(m, "find", [](Args a) -> Value { return find(argAt(a, 0), argAt(a, 1)); });
+    using runtime::define;
+    define(m, "log", &log);
+    define(m, "length", &length);
+    define(m, "getIndexByValue", &getIndexByValue);
+    define(m, "contains", &contains);
+    define(m, "dictionaryContains", &dictionaryContains);
+    define(m, "remove", &remove);
+    define(m, "sortTable", &sortTable);
+    define(m, "sortOn", &sortOn);
+    define(m, "override", &override);
+    define(m, "getFromPath", &getFromPath);
+    define(m, "reverse", &reverse);
+    define(m, "checkMandatoryFields", &checkMandatoryFields);
+    define(m, "deepcopy", &deepcopy);
+    define(m, "simpleCopy", &simpleCopy);
+    define(m, "merge", &merge);
+    define(m, "set", &set);
+    define(m, "set_count", &set_count);
+    define(m, "set_remove", &set_remove);
+    define(m, "set_setItem", &set_setItem);
+    define(m, "set_contains", &set_contains);
+    define(m, "getAllKeys", &getAllKeys);
+    define(m, "arrayToStringWithDelimiter", &arrayToStringWithDelimiter);
+    define(m, "shuffle", &shuffle);
+    define(m, "slice", &slice);
+    define(m, "getWeightedArray", &getWeightedArray);
+    define(m, "getUnique", &getUnique);
+    define(m, "find", &find);
     return m;
 }
 

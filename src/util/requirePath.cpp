@@ -4,7 +4,7 @@
 #include <map>
 
 #include "host/modules/Directories.h"
-#include "runtime/Function.h"
+#include "runtime/Bind.h"
 #include "runtime/ModuleCatalog.h"
 #include "runtime/Pattern.h"
 #include "runtime/ScriptError.h"
@@ -62,14 +62,6 @@ std::vector<std::string> dirsOf(Args args, const char* function) {
     return dirs;
 }
 
-std::string textArg(Args args, size_t i, const char* function) {
-    const Value& v = runtime::argAt(args, i);
-    if (!v.isString() && !v.isNumber())
-        throw ScriptError("bad argument #" + std::to_string(i + 1) + " to '" + function + "' (string expected, got " +
-                          std::string(runtime::typeName(v)) + ")");
-    return runtime::toText(v);
-}
-
 std::string programPath() {
     std::error_code ec;
     auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
@@ -80,7 +72,9 @@ std::string programPath() {
 
 std::string trim(const std::string& text) { return mystring::trim(text); }
 
-Value getPath(const std::string& text, const std::string& separator) { return mystring::getPath(text, separator); }
+Value getPath(const std::string& text, const std::optional<std::string>& separator) {
+    return mystring::getPath(text, separator);
+}
 
 std::string setPathAbsolute(const std::vector<std::string>& dirs) {
     std::string block;
@@ -146,29 +140,14 @@ void checkDuplicatePath() {
 
 Value loadRequirePath(ScriptState&, const std::string&) {
     auto module = runtime::Table::make();
-    auto define = [&](const char* name, runtime::Function::Body body) {
-        module->set(name, Value(runtime::Function::closure(std::move(body), name)));
-    };
-    define("trim", [](Args a) { return Value(trim(textArg(a, 0, "trim"))); });
-    define("getPath", [](Args a) {
-        std::string text = textArg(a, 0, "getPath");
-        return runtime::argAt(a, 1).isNil() ? getPath(text) : getPath(text, textArg(a, 1, "getPath"));
-    });
-    define("setPathAbsolute", [](Args a) { return Value(setPathAbsolute(dirsOf(a, "setPathAbsolute"))); });
-    define("setPath", [](Args a) { return Value(setPath(dirsOf(a, "setPath"))); });
-    define("setAllSubDirsAbsolutePath", [](Args a) -> Value {
-        setAllSubDirsAbsolutePath(textArg(a, 0, "setAllSubDirsAbsolutePath"));
-        return {};
-    });
-    define("split", [](Args a) {
-        auto out = runtime::Table::make();
-        for (auto& piece : split(textArg(a, 0, "split"), textArg(a, 1, "split"))) out->append(std::move(piece));
-        return Value(out);
-    });
-    define("checkDuplicatePath", [](Args) -> Value {
-        checkDuplicatePath();
-        return {};
-    });
+    using runtime::define;
+    define(module, "trim", &trim);
+    define(module, "getPath", &getPath);
+    define(module, "setPathAbsolute", [](Args a) { return setPathAbsolute(dirsOf(a, "setPathAbsolute")); });
+    define(module, "setPath", [](Args a) { return setPath(dirsOf(a, "setPath")); });
+    define(module, "setAllSubDirsAbsolutePath", &setAllSubDirsAbsolutePath);
+    define(module, "split", &split);
+    define(module, "checkDuplicatePath", &checkDuplicatePath);
     return Value(module);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,8 +16,8 @@ namespace orvo::requirePath {
 inline constexpr const char* kExtension = "lua";
 
 std::string trim(const std::string& text);
-// The text up to and including the last match of the separator pattern, or nothing.
-runtime::Value getPath(const std::string& text, const std::string& separator = "[/\\]");
+// The text up to and including the last match of the separator pattern ("[/\\]" when none is given), or nothing.
+runtime::Value getPath(const std::string& text, const std::optional<std::string>& separator = std::nullopt);
 // Each directory trimmed. The path as it was before.
 std::string setPathAbsolute(const std::vector<std::string>& dirs);
 // Relative to the folder of the main script: that folder's own templates ("folder?;" and "folder?.lua;") come

@@ -1,13 +1,13 @@
 #include "libs/mvc/BootStrap.h"
 
 #include "libs/mvc/base/Context.h"
+#include "runtime/Bind.h"
 #include "runtime/Class.h"
 #include "runtime/ScriptError.h"
 
 namespace orvo {
 
 using runtime::Args;
-using runtime::Function;
 using runtime::ScriptError;
 using runtime::ScriptState;
 using runtime::Table;
@@ -37,9 +37,7 @@ void BootStrap::initComponent(const runtime::TableRef& params) {
         (*check.asFunction())({});
     }
     Value contextClass = params ? params->get("contextClass") : Value();
-    if (!contextClass.isString())
-        throw ScriptError("bad argument #1 to 'require' (string expected, got " +
-                          std::string(runtime::typeName(contextClass)) + ")");
+    if (!contextClass.isString()) runtime::argumentKindError(0, "require", "string", contextClass);
     Value module = state->require(contextClass.asString());
     auto cls = module.as<runtime::Class>();
     if (!cls)
@@ -64,25 +62,11 @@ void BootStrap::destroyComponent() {
 
 Value loadBootStrap(ScriptState& state, const std::string&) {
     auto component = Table::make();
-    auto define = [&](const char* name, Function::Body body) {
-        component->set(name, Value(Function::closure(std::move(body), name)));
-    };
-    define("initComponent", [](Args args) -> Value {
-        BootStrap::initComponent(runtime::argAt(args, 0).asTable());
-        return {};
-    });
-    define("update", [](Args args) -> Value {
-        BootStrap::update(FrameTime::fromArgs(args));
-        return {};
-    });
-    define("destroyComponent", [](Args) -> Value {
-        BootStrap::destroyComponent();
-        return {};
-    });
-    define("config", [](Args) -> Value {
-        BootStrap::config();
-        return {};
-    });
+    using runtime::define;
+    define(component, "initComponent", &BootStrap::initComponent);
+    define(component, "update", [](Args args) { BootStrap::update(FrameTime::fromArgs(args)); });
+    define(component, "destroyComponent", &BootStrap::destroyComponent);
+    define(component, "config", &BootStrap::config);
     state.setGlobal("BootStrap", Value(component));
     return Value(component);
 }

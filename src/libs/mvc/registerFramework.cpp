@@ -27,7 +27,7 @@
 #include "libs/mvc/smartAsset/SmartBigBonusGame.h"
 #include "libs/mvc/smartAsset/SmartGame.h"
 #include "libs/mvc/viewf/View.h"
-#include "runtime/Function.h"
+#include "runtime/Bind.h"
 #include "util/globals.h"
 #include "util/mystring.h"
 #include "util/mytable.h"
@@ -60,9 +60,7 @@ void registerFramework(runtime::ModuleCatalog& catalog) {
     catalog.addClass<View>("libs/mvc/viewf/View");
     // Events are records: the module offers `new` for them.
     catalog.add("libs/mvc/base/Event", [](runtime::ScriptState&, const std::string&) -> Value {
-        return runtime::Table::record({{"new", runtime::Function::closure([](runtime::Args args) -> Value {
-                                            return Event::fromParams(runtime::argAt(args, 0).asTable());
-                                        })}});
+        return runtime::Table::record({{"new", runtime::bind("new", &Event::fromParams)}});
     });
     catalog.add("util/globalsBase", loadGlobalsBase);
     catalog.add("util/globals", loadGlobals);

@@ -6,7 +6,7 @@
 #include "libs/mvc/base/Context.h"
 #include "libs/mvc/base/Event.h"
 #include "libs/mvc/base/EventManager.h"
-#include "runtime/Function.h"
+#include "runtime/Bind.h"
 #include "runtime/ScriptError.h"
 #include "util/globalsBase.h"
 #include "util/mytable.h"
@@ -14,8 +14,6 @@
 
 namespace orvo::desktopStage {
 
-using runtime::Args;
-using runtime::Function;
 using runtime::ScriptState;
 using runtime::Table;
 using runtime::TableRef;
@@ -189,41 +187,22 @@ Value loadDesktopStage(ScriptState& state, const std::string&) {
     state.setGlobal("RUNNING_IN_WEXO", true);
 
     auto stage = Table::make();
-    auto define = [&](const char* name, Function::Body body) {
-        stage->set(name, Value(Function::closure(std::move(body), std::string("Stage.") + name)));
+    auto define = [&](const char* name, auto f) {
+        stage->set(name, Value(runtime::bind(std::string("Stage.") + name, f)));
     };
-    define("autorun", [](Args args) -> Value {
-        autorun(runtime::argAt(args, 0).asTable());
-        return {};
-    });
-    define("run", [](Args) -> Value {
-        run();
-        return {};
-    });
-    define("stop", [](Args) -> Value {
-        stop();
-        return {};
-    });
-    define("kill", [](Args) -> Value {
-        kill();
-        return {};
-    });
-    define("coupon", [](Args) -> Value {
-        coupon();
-        return {};
-    });
-    for (const char* empty : {"config", "onPress", "onRelease", "onDrag"})
-        define(empty, [](Args) -> Value { return {}; });
+    define("autorun", &autorun);
+    define("run", &run);
+    define("stop", &stop);
+    define("kill", &kill);
+    define("coupon", &coupon);
+    for (const char* empty : {"config", "onPress", "onRelease", "onDrag"}) define(empty, [] {});
     stage->set("triggers", Table::array({Table::record({{"name", "kill"}, {"func", "Stage.kill"}, {"icon", ""}}),
                                          Table::record({{"name", "coupon"}, {"func", "Stage.coupon"}, {"icon", ""}})}));
     state.setGlobal("Stage", Value(stage));
-    state.setGlobal("onTouchEvent", Value(Function::closure(
-                                        [](Args args) -> Value {
-                                            onTouchEvent(runtime::argAt(args, 0), runtime::argAt(args, 1).asNumber(),
-                                                         runtime::argAt(args, 2).asNumber());
-                                            return {};
-                                        },
-                                        "onTouchEvent")));
+    // The host always gives numbers; anything else counts as 0 rather than failing the touch.
+    runtime::define(state.globals(), "onTouchEvent", [](const Value& evt, const Value& x, const Value& y) {
+        onTouchEvent(evt, x.asNumber(), y.asNumber());
+    });
     return Value(stage);
 }
 

@@ -1,13 +1,13 @@
 #include "libs/mvc/smartAsset/SmartAssetLauncher.h"
 
 #include "host/modules/ScriptController.h"
+#include "runtime/Bind.h"
 #include "runtime/Class.h"
 #include "runtime/ScriptError.h"
 
 namespace orvo {
 
 using runtime::Args;
-using runtime::Function;
 using runtime::ScriptError;
 using runtime::ScriptState;
 using runtime::Table;
@@ -24,9 +24,7 @@ ScriptState& currentState(const char* who) {
 }
 
 std::string textArgument(const Value& v, const char* function) {
-    if (!v.isString())
-        throw ScriptError(std::string("bad argument #1 to '") + function + "' (string expected, got " +
-                          std::string(runtime::typeName(v)) + ")");
+    if (!v.isString()) runtime::argumentKindError(0, function, "string", v);
     return v.asString();
 }
 
@@ -92,31 +90,14 @@ void SmartAssetLauncher::destroyComponent() {
 
 Value loadSmartAssetLauncher(ScriptState& state, const std::string&) {
     auto component = Table::make();
-    component->set("initComponent", Value(Function::closure(
-                                        [](Args args) -> Value {
-                                            SmartAssetLauncher::initComponent(runtime::argAt(args, 0).asTable());
-                                            return {};
-                                        },
-                                        "initComponent")));
-    component->set("update", Value(Function::closure(
-                                 [](Args args) -> Value {
-                                     SmartAssetLauncher::update(FrameTime::fromArgs(args));
-                                     return {};
-                                 },
-                                 "update")));
-    component->set("destroyComponent", Value(Function::closure(
-                                           [](Args) -> Value {
-                                               SmartAssetLauncher::destroyComponent();
-                                               return {};
-                                           },
-                                           "destroyComponent")));
+    using runtime::define;
+    define(component, "initComponent", &SmartAssetLauncher::initComponent);
+    define(component, "update", [](Args args) { SmartAssetLauncher::update(FrameTime::fromArgs(args)); });
+    define(component, "destroyComponent", &SmartAssetLauncher::destroyComponent);
     state.setGlobal("SmartAssetLauncher", Value(component));
-    state.setGlobal("moduleRelease", Value(Function::closure(
-                                         [](Args) -> Value {
-                                             if (auto* s = ScriptState::current()) s->setGlobal("_module", Value());
-                                             return {};
-                                         },
-                                         "moduleRelease")));
+    define(state.globals(), "moduleRelease", [] {
+        if (auto* s = ScriptState::current()) s->setGlobal("_module", Value());
+    });
     return Value(component);
 }
 

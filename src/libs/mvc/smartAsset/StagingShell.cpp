@@ -1,6 +1,7 @@
 #include "libs/mvc/smartAsset/StagingShell.h"
 
 #include "host/modules/Analytics.h"
+#include "runtime/Bind.h"
 #include "runtime/ScriptError.h"
 #include "runtime/ScriptState.h"
 #include "runtime/Table.h"
@@ -37,9 +38,7 @@ std::optional<std::string> StagingShell::loadStaging(const runtime::TableRef& in
     Value stagingFile = stagingFileOf(initParams);
     Value module;
     auto error = runtime::protectedCall([&] {
-        if (!stagingFile.isString())
-            throw ScriptError("bad argument #1 to 'require' (string expected, got " +
-                              std::string(runtime::typeName(stagingFile)) + ")");
+        if (!stagingFile.isString()) runtime::argumentKindError(0, "require", "string", stagingFile);
         module = state->require(stagingFile.asString());
     });
     if (!error && module.isTable()) {
