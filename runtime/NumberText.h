@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "runtime/Text.h"
+
 namespace runtime {
 
 // The runtime's number form: the shortest decimal text that reads back as the same number, without a decimal
@@ -15,10 +17,6 @@ std::string numberText(double n);
 // fraction and exponent, or hexadecimal ("0x1F", with optional fraction and binary exponent "p"). Anything
 // else, trailing junk or an empty text included, gives nothing. "inf" and "nan" are not numbers.
 std::optional<double> parseNumber(std::string_view text);
-
-// The text without the runtime's whitespace (space, tab, line feed, carriage return, vertical tab, form feed)
-// at either end.
-std::string_view trimSpace(std::string_view text);
 
 // Floor division and modulo of the runtime (the result of % takes the sign of the divisor).
 double floorDiv(double a, double b);

@@ -10,6 +10,8 @@
 #include <mutex>
 #include <vector>
 
+#include "runtime/Text.h"
+
 namespace host {
 
 namespace {
@@ -37,12 +39,7 @@ std::string noProxyList() {
 
 bool startsWithNoCase(std::string_view text, std::string_view prefix) {
     if (text.size() < prefix.size()) return false;
-    for (size_t i = 0; i < prefix.size(); ++i) {
-        char c = text[i];
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-        if (c != prefix[i]) return false;
-    }
-    return true;
+    return runtime::toLower(text.substr(0, prefix.size())) == prefix;
 }
 
 std::string_view trimmed(std::string_view s) {
@@ -333,8 +330,7 @@ std::optional<CurlMulti::AddressKind> CurlMulti::addressKind(std::string_view ho
     std::string h(host);
     if (h.size() >= 2 && h.front() == '[' && h.back() == ']') h = h.substr(1, h.size() - 2);
     if (size_t zone = h.find('%'); zone != std::string::npos) h.resize(zone);
-    for (char& c : h)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    h = runtime::toLower(h);
     if (!h.empty() && h.back() == '.') h.pop_back();
     if (h == "localhost" || h.ends_with(".localhost")) return AddressKind::Loopback;
     in_addr v4{};

@@ -8,6 +8,7 @@
 #include "host/core/Json.h"
 #include "runtime/NumberText.h"
 #include "runtime/Table.h"
+#include "runtime/Text.h"
 
 namespace host {
 
@@ -15,21 +16,7 @@ using runtime::Value;
 
 namespace {
 
-std::string upper(std::string s) {
-    for (char& c : s)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return s;
-}
-
 bool blank(std::string_view s) { return s.find_first_not_of(" \t\r\n") == std::string_view::npos; }
-
-std::string escape(const std::string& s) {
-    char* e = curl_easy_escape(nullptr, s.data(), static_cast<int>(s.size()));
-    if (!e) return {};
-    std::string out(e);
-    curl_free(e);
-    return out;
-}
 
 long milliseconds(double seconds) {
     if (!(seconds > 0)) return 0;  // libcurl: no limit
@@ -90,7 +77,7 @@ std::string DesktopHttp::formText(const Value& params, std::string* skipped) {
             return;
         }
         if (!out.empty()) out += '&';
-        out += escape(runtime::toText(k)) + "=" + escape(runtime::toText(v));
+        out += runtime::percentEncode(runtime::toText(k)) + "=" + runtime::percentEncode(runtime::toText(v));
     });
     return out;
 }
@@ -98,7 +85,7 @@ std::string DesktopHttp::formText(const Value& params, std::string* skipped) {
 void DesktopHttp::sendRequestNew(const std::string& url, const Value& owner, const runtime::FunctionRef& callback,
                                  const Value& method, const Value& params) {
     record("sendRequestNew", {url, owner, Value(callback), method, params});
-    std::string verb = method.isNil() ? "GET" : upper(runtime::toText(method));
+    std::string verb = method.isNil() ? "GET" : runtime::toUpper(runtime::toText(method));
     if (verb != "GET" && verb != "POST") {
         fail(url, owner, callback, CURLE_UNSUPPORTED_PROTOCOL,
              "the method " + runtime::toText(method) + " is not sent");

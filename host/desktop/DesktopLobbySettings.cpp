@@ -4,6 +4,7 @@
 #include "host/modules/SmartAsset.h"
 #include "runtime/NumberText.h"
 #include "runtime/Table.h"
+#include "runtime/Text.h"
 
 namespace host {
 
@@ -12,12 +13,8 @@ using runtime::Value;
 
 namespace {
 
-std::string_view trim(std::string_view s) { return runtime::trimSpace(s); }
-
 std::optional<bool> parseBool(std::string_view text) {
-    std::string t(text);
-    for (char& c : t)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    std::string t = runtime::toLower(text);
     if (t == "true" || t == "yes" || t == "on" || t == "1") return true;
     if (t == "false" || t == "no" || t == "off" || t == "0") return false;
     return std::nullopt;
@@ -44,7 +41,7 @@ Value DesktopLobbySettings::machine(std::string_view uiName) const {
 
 std::optional<bool> DesktopLobbySettings::apply(std::string_view key, std::string_view value, std::string_view where,
                                                 std::vector<std::string>& warnings) {
-    value = trim(value);
+    value = runtime::trimSpace(value);
     auto bad = [&](std::string_view expected) {
         warnings.push_back("[WARN] " + std::string(where) + ": bad value \"" + std::string(value) + "\" for " +
                            std::string(key) + ", expected " + std::string(expected) + "; keeping the one before");

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "runtime/NumberText.h"
+#include "runtime/Text.h"
 
 namespace host {
 
@@ -81,15 +82,7 @@ void DesktopPlatformAppData::requestPushNotificationPermission() { record("reque
 
 std::string DesktopStringUtils::getNumberString(double n) {
     record("getNumberString", {n});
-    std::string digits = runtime::numberText(std::trunc(n));
-    bool negative = !digits.empty() && digits[0] == '-';
-    if (negative) digits.erase(0, 1);
-    std::string out;
-    for (size_t i = 0; i < digits.size(); ++i) {
-        if (i > 0 && (digits.size() - i) % 3 == 0) out += ',';
-        out += digits[i];
-    }
-    return negative ? "-" + out : out;
+    return runtime::groupDigits(runtime::numberText(std::trunc(n)));
 }
 
 void DesktopAnalytics::keep(std::string call, const std::string& feature, const std::string& context,

@@ -8,22 +8,17 @@
 #include <sstream>
 
 #include "runtime/NumberText.h"
+#include "runtime/Text.h"
 
 namespace host {
 
 namespace {
 
-std::string_view trim(std::string_view s) { return runtime::trimSpace(s); }
-
-std::string lower(std::string_view s) {
-    std::string out(s);
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return out;
-}
+using runtime::toLower;
+using runtime::trimSpace;
 
 std::optional<bool> parseBool(std::string_view text) {
-    std::string t = lower(text);
+    std::string t = toLower(text);
     if (t == "true" || t == "yes" || t == "on" || t == "1") return true;
     if (t == "false" || t == "no" || t == "off" || t == "0") return false;
     return std::nullopt;
@@ -104,7 +99,7 @@ DesktopSettings::Scale DesktopSettings::displayScaleFor(std::optional<Scale> tar
 
 bool DesktopSettings::apply(std::string_view key, std::string_view value, std::string_view where,
                             std::vector<std::string>& warnings) {
-    value = trim(value);
+    value = trimSpace(value);
     auto bad = [&](std::string_view expected, const std::string& current) {
         warnings.push_back("[WARN] " + std::string(where) + ": bad value " + inQuotes(value) + " for " +
                            std::string(key) + ", expected " + std::string(expected) + "; keeping " + current);
@@ -149,7 +144,7 @@ bool DesktopSettings::apply(std::string_view key, std::string_view value, std::s
         {"screenHeight", [&] { return number(screenHeight, true); }},
         {"displayScale",
          [&] {
-             if (lower(value) == "auto") {
+             if (toLower(value) == "auto") {
                  displayScale.reset();
                  return true;
              }
@@ -216,13 +211,13 @@ void readSettingsText(std::string_view text, std::string_view source, DesktopSet
     while (pos <= text.size()) {
         size_t end = text.find('\n', pos);
         if (end == std::string_view::npos) end = text.size();
-        std::string_view line = trim(text.substr(pos, end - pos));
+        std::string_view line = trimSpace(text.substr(pos, end - pos));
         pos = end + 1;
         ++lineNo;
         if (line.empty() || line.front() == '#') continue;
         std::string where = std::string(source) + ":" + std::to_string(lineNo);
         size_t eq = line.find('=');
-        std::string_view key = eq == std::string_view::npos ? std::string_view{} : trim(line.substr(0, eq));
+        std::string_view key = eq == std::string_view::npos ? std::string_view{} : trimSpace(line.substr(0, eq));
         if (key.empty()) {
             warnings.push_back("[WARN] " + where + ": expected \"key = value\", ignored");
             continue;
@@ -287,7 +282,7 @@ SettingsLoad parseCommandLine(const std::vector<std::string>& args, DesktopSetti
         }
         size_t eq = value.find('=');
         std::string_view key =
-            eq == std::string::npos ? std::string_view{} : trim(std::string_view(value).substr(0, eq));
+            eq == std::string::npos ? std::string_view{} : trimSpace(std::string_view(value).substr(0, eq));
         if (key.empty()) {
             out.warnings.push_back("[WARN] " + name + " " + inQuotes(value) + ": expected KEY=VALUE, ignored");
             continue;

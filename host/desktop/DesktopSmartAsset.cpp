@@ -1,10 +1,8 @@
 #include "host/desktop/DesktopSmartAsset.h"
 
 #include "host/modules/DownloadManager.h"
-
-#include <cctype>
-
 #include "host/modules/Events.h"
+#include "runtime/Text.h"
 
 namespace host {
 
@@ -49,7 +47,7 @@ void DesktopSmartAsset::setOption(const char* call, const std::string& key, cons
     if (!it->second.options) it->second.options = Table::make();
     // "setPermContext" keeps "permContext".
     std::string option(call + 3);
-    option[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(option[0])));
+    option[0] = runtime::toLower(option[0]);
     it->second.options->set(option, on.truthy());
 }
 

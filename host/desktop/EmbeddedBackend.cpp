@@ -16,6 +16,7 @@
 
 #include "host/core/Json.h"
 #include "host/desktop/DesktopHttp.h"
+#include "runtime/Text.h"
 
 namespace host {
 
@@ -25,12 +26,6 @@ using nlohmann::json;
 namespace {
 
 constexpr size_t kMaxBodyFileBytes = 64 * 1024 * 1024;
-
-std::string upper(std::string s) {
-    for (char& c : s)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return s;
-}
 
 std::string contentTypeFor(const fs::path& file) {
     static const std::map<std::string, std::string> types = {
@@ -242,7 +237,7 @@ size_t EmbeddedBackend::addAnswers(std::string_view text, const fs::path& folder
                 bad("\"method\" must be a text");
                 continue;
             }
-            answer.method = upper(a["method"].get<std::string>());
+            answer.method = runtime::toUpper(a["method"].get<std::string>());
         }
         if (a.contains("query")) {
             if (!a["query"].is_object()) {

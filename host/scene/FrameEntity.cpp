@@ -8,6 +8,7 @@
 #include "host/scene/FrameScene.h"
 #include "host/scene/SceneWorld.h"
 #include "runtime/NumberText.h"
+#include "runtime/Text.h"
 
 namespace host {
 
@@ -19,13 +20,7 @@ namespace {
 
 std::string numberShown(double n) {
     if (!std::isfinite(n) || n != std::trunc(n)) return runtime::numberText(n);
-    std::string digits = runtime::numberText(std::fabs(n));
-    std::string out;
-    for (size_t i = 0; i < digits.size(); ++i) {
-        if (i > 0 && (digits.size() - i) % 3 == 0) out += ',';
-        out += digits[i];
-    }
-    return n < 0 ? "-" + out : out;
+    return runtime::groupDigits(runtime::numberText(n));
 }
 
 // UTF-8 characters, not bytes.

@@ -9,6 +9,7 @@
 #include "runtime/Bind.h"
 #include "runtime/NumberText.h"
 #include "runtime/Pattern.h"
+#include "runtime/Text.h"
 #include "util/globalsBase.h"
 
 namespace orvo::mystring {
@@ -21,31 +22,8 @@ namespace {
 
 constexpr const char* kErrorTitle = "mystring error";
 
-bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
-
 // Two-digit field: a value below 10 gets a leading "0"; a fraction stays visible.
 std::string twoDigits(double v) { return (v < 10 ? "0" : "") + numberText(v); }
-
-bool isUnreserved(unsigned char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
-           c == '_' || c == '~';
-}
-
-// Encoded so that outside input cannot smuggle in further parameters.
-std::string urlEncode(const Value& v) {
-    static constexpr char hex[] = "0123456789ABCDEF";
-    std::string out;
-    for (unsigned char c : runtime::toText(v)) {
-        if (isUnreserved(c)) {
-            out += static_cast<char>(c);
-        } else {
-            out += '%';
-            out += hex[c >> 4];
-            out += hex[c & 0x0F];
-        }
-    }
-    return out;
-}
 
 // A capture as a calendar field; nothing when it is not a number that fits.
 std::optional<int> calendarField(const runtime::pattern::Capture& c) {
@@ -70,13 +48,7 @@ std::string hostNumberString(double whole) {
 
 }  // namespace
 
-std::string trim(const std::string& text) {
-    size_t begin = 0;
-    size_t end = text.size();
-    while (begin < end && isSpace(text[begin])) ++begin;
-    while (end > begin && isSpace(text[end - 1])) --end;
-    return text.substr(begin, end - begin);
-}
+std::string trim(const std::string& text) { return std::string(runtime::trimSpace(text)); }
 
 Value getPath(const std::string& text, const std::optional<std::string>& separator) {
     auto captures = runtime::pattern::match(text, "(.*" + separator.value_or("[/\\]") + ")");
@@ -153,7 +125,8 @@ std::string getTimeDiffFromNowInDaysByEpochUTC(double epoch) {
 std::string addUrlParam(const std::string& url, const Value& key, const Value& value) {
     std::string out = url;
     out += url.find('?') == std::string::npos ? '?' : '&';
-    out += urlEncode(key) + "=" + urlEncode(value);
+    // Encoded so that outside input cannot smuggle in further parameters.
+    out += runtime::percentEncode(runtime::toText(key)) + "=" + runtime::percentEncode(runtime::toText(value));
     return out;
 }
 
@@ -163,7 +136,7 @@ Value firstLetterToUpper(const Value& text) {
         return {};
     }
     std::string out = text.asString();
-    if (!out.empty() && out[0] >= 'a' && out[0] <= 'z') out[0] = static_cast<char>(out[0] - 'a' + 'A');
+    if (!out.empty()) out[0] = runtime::toUpper(out[0]);
     return Value(out);
 }
 

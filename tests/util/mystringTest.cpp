@@ -117,6 +117,8 @@ TEST_F(Mystring, SmallNumbersGoToTheHostCutTowardZero) {
     EXPECT_EQ(calls[1].args, runtime::Values{-12345.0});
     EXPECT_EQ(calls[2].args, runtime::Values{0.0});
     EXPECT_FALSE(std::signbit(calls[2].args[0].asNumber()));
+    // A whole number in the exponent form keeps it: only digits before it are grouped.
+    EXPECT_EQ(ms::getShortNumberString(-1e21), Value("-1e+21"));
 }
 
 TEST(MystringNoState, SmallNumbersFallBackToNumberText) {

@@ -262,6 +262,8 @@ TEST_F(Entities, TextsNumbersAndLabels) {
     auto amount = main->get("amount");
     amount->setNumberWithParams(1234567, true, 0);
     EXPECT_EQ(amount->getText(), Value("1,234,567"));
+    amount->setNumberWithParams(-1e21, true, 0);
+    EXPECT_EQ(amount->getText(), Value("-1e+21"));
     amount->setStringWithParams("abc", true, 3);
     EXPECT_EQ(amount->getTextWidth(), 3 * 8 + 2 * 3);
     EXPECT_EQ(scene->getCharSpacingByEntity("amount"), -2);  // the file's, not the latest

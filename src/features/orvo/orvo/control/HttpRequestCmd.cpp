@@ -3,6 +3,7 @@
 #include "features/orvo/orvo/OrvoHost.h"
 #include "host/modules/Http.h"
 #include "runtime/Table.h"
+#include "runtime/Text.h"
 
 namespace orvo {
 
@@ -11,23 +12,6 @@ using runtime::Table;
 namespace {
 
 Value field(const Value& t, const char* key) { return t.isTable() ? t.asTable()->get(key) : Value(); }
-
-std::string percentEncode(const std::string& text) {
-    static const char* hex = "0123456789ABCDEF";
-    std::string out;
-    for (unsigned char c : text) {
-        bool unreserved = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
-                          c == '.' || c == '_' || c == '~';
-        if (unreserved) {
-            out += static_cast<char>(c);
-        } else {
-            out += '%';
-            out += hex[c >> 4];
-            out += hex[c & 0xF];
-        }
-    }
-    return out;
-}
 
 bool scalar(const Value& v) { return v.isString() || v.isNumber() || v.isBool(); }
 
@@ -82,7 +66,7 @@ std::string HttpRequestCmd::joinParams(const Value& params) {
             return;
         }
         if (!out.empty()) out += '&';
-        out += percentEncode(runtime::toText(k)) + "=" + percentEncode(runtime::toText(v));
+        out += runtime::percentEncode(runtime::toText(k)) + "=" + runtime::percentEncode(runtime::toText(v));
     });
     if (!skipped.empty()) logWarn("HttpRequestCmd: parameters that are no text or number left out: " + skipped);
     return out;
