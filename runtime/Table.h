@@ -87,6 +87,11 @@ private:
     std::unique_ptr<Index> index_;
     size_t liveHash_ = 0;
     TableRef meta_;
+
+public:
+    // A new table of the same keys and values, one level deep (nested tables are shared), without the
+    // behaviour table.
+    TableRef copy() const;
 };
 
 // t[key] where t may be absent or no table: nil then.
@@ -114,6 +119,12 @@ void Table::forEach(F&& f) const {
         Value v = hash_[i].value;
         if (!visit(k, v)) return;
     }
+}
+
+inline TableRef Table::copy() const {
+    auto out = make();
+    forEach([&](const Value& k, const Value& v) { out->set(k, v); });
+    return out;
 }
 
 }  // namespace runtime

@@ -35,13 +35,6 @@ std::string fnv128(const std::string& text) {
     return out;
 }
 
-// Every waiter gets its own record: a callback may write into it.
-runtime::TableRef copyOf(const runtime::TableRef& t) {
-    auto own = runtime::Table::make();
-    t->forEach([&](const Value& k, const Value& v) { own->set(k, v); });
-    return own;
-}
-
 long milliseconds(double seconds) {
     if (!(seconds > 0)) return 0;
     return static_cast<long>(std::min(seconds, 86400.0) * 1000);
@@ -190,7 +183,8 @@ void DesktopDownloadManager::startWaiting() {
         if (next->file) std::fclose(next->file);
         if (!next->temp.empty()) fs::remove(next->temp, ec);
         auto answer = result(false, next->url, next->bundleId, next->folder);
-        for (const auto& waiter : next->waiters) later(waiter, copyOf(answer));
+        // Every waiter gets its own record: a callback may write into it.
+        for (const auto& waiter : next->waiters) later(waiter, answer->copy());
         jobs_.erase(next->topic + "/" + next->bundleId + "/" + next->version);
     }
 }
@@ -281,7 +275,7 @@ void DesktopDownloadManager::finish(const std::string& key, const CurlMulti::Out
         answer->set("cCode", curlCode);
     }
     for (const auto& waiter : job->waiters)
-        host_.callBack(waiter.state, waiter.owner, waiter.callback, {Value(copyOf(answer))});
+        host_.callBack(waiter.state, waiter.owner, waiter.callback, {Value(answer->copy())});
 }
 
 runtime::TableRef DesktopDownloadManager::getBundleDetails(const std::string& bundleId) {

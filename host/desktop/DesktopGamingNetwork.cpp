@@ -66,8 +66,7 @@ bool DesktopGamingNetwork::deliverEvent(const std::string& eventId, const Value&
     if (it == handlers_.end()) return false;
     // Strong copies: the handler may unregister itself.
     Handler handler = it->second;
-    auto eventRecord = runtime::Table::make();
-    if (payload.isTable()) payload.asTable()->forEach([&](const Value& k, const Value& v) { eventRecord->set(k, v); });
+    auto eventRecord = payload.isTable() ? payload.asTable()->copy() : runtime::Table::make();
     host_.callBack(handler.state, handler.listener, handler.callback, {Value(eventRecord)});
     return true;
 }

@@ -22,13 +22,6 @@ std::optional<double> positive(const runtime::Value& v) {
     return v.asNumber();
 }
 
-runtime::TableRef copyOf(const runtime::TableRef& t) {
-    if (!t) return nullptr;
-    auto copy = runtime::Table::make();
-    t->forEach([&](const runtime::Value& k, const runtime::Value& v) { copy->set(k, v); });
-    return copy;
-}
-
 }  // namespace
 
 void DesktopAlerts::showSimpleAlert(const std::string& title, const std::string& text, const std::string& button,
@@ -87,7 +80,7 @@ std::string DesktopStringUtils::getNumberString(double n) {
 
 void DesktopAnalytics::keep(std::string call, const std::string& feature, const std::string& context,
                             const std::string& action, const runtime::TableRef& params) {
-    auto copy = copyOf(params);
+    auto copy = params ? params->copy() : nullptr;
     record(call, {feature, context, action, copy ? runtime::Value(copy) : runtime::Value()});
     reports_.push_back({std::move(call), feature, context, action, copy});
 }

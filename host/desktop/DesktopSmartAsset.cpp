@@ -70,9 +70,8 @@ runtime::TableRef DesktopSmartAsset::getDataDetails(const std::string& key) {
     auto it = registry_->assets.find(key);
     if (it == registry_->assets.end()) return nullptr;
     const Asset& asset = it->second;
-    auto details = Table::make();
+    auto details = asset.record ? asset.record->copy() : Table::make();
     if (asset.record) {
-        asset.record->forEach([&](const Value& k, const Value& v) { details->set(k, v); });
         details->set("assetVer", asset.record->get("version"));
     } else if (asset.initParams) {
         for (const char* field : {"assetKey", "assetName", "assetVer", "assetUrl", "scriptUrl", "scriptName"})

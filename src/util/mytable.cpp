@@ -278,12 +278,7 @@ Value deepcopy(const Value& v) {
     return copyDeep(v, path);
 }
 
-Value simpleCopy(const Value& v) {
-    if (!v.isTable()) return v;
-    auto copy = Table::make();
-    v.asTable()->forEach([&](const Value& k, const Value& value) { copy->set(k, value); });
-    return copy;
-}
+Value simpleCopy(const Value& v) { return v.isTable() ? Value(v.asTable()->copy()) : v; }
 
 void merge(const Value& target, const Value& source, const Value& overrideFlag) {
     if (!target.isTable() || !source.isTable()) return;
