@@ -1,7 +1,5 @@
 #pragma once
 
-#include <functional>
-#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -57,25 +55,5 @@ template <class T>
 std::shared_ptr<T> ensure(const Value& v) {
     return v.as<T>();
 }
-
-// Module names to creators. A package registers its classes in one explicit function.
-class ClassRegistry {
-public:
-    using Creator = std::function<ObjectRef(const TableRef& params)>;
-
-    template <class T>
-    void add(std::string name) {
-        creators_[std::move(name)] = [](const TableRef& params) -> ObjectRef { return make<T>(params); };
-    }
-    void add(std::string name, Creator creator) { creators_[std::move(name)] = std::move(creator); }
-
-    bool has(std::string_view name) const { return creators_.find(name) != creators_.end(); }
-
-    // A new instance, or null when the name is unknown.
-    ObjectRef create(std::string_view name, const TableRef& params = nullptr) const;
-
-private:
-    std::map<std::string, Creator, std::less<>> creators_;
-};
 
 }  // namespace runtime

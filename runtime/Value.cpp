@@ -132,12 +132,6 @@ std::string Object::identityText() const { return std::string(className()) + ": 
 
 void Object::init(const TableRef&) {}
 
-ObjectRef ClassRegistry::create(std::string_view name, const TableRef& params) const {
-    auto it = creators_.find(name);
-    if (it == creators_.end()) return nullptr;
-    return it->second(params);
-}
-
 }  // namespace runtime
 
 namespace runtime {

@@ -7,11 +7,10 @@
 
 namespace orvo {
 
+using runtime::field;
 using runtime::Table;
 
 namespace {
-
-Value field(const Value& t, const char* key) { return t.isTable() ? t.asTable()->get(key) : Value(); }
 
 bool scalar(const Value& v) { return v.isString() || v.isNumber() || v.isBool(); }
 

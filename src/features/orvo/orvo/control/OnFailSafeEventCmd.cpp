@@ -10,13 +10,8 @@
 
 namespace orvo {
 
+using runtime::field;
 using runtime::Table;
-
-namespace {
-
-Value field(const Value& t, const char* key) { return t.isTable() ? t.asTable()->get(key) : Value(); }
-
-}  // namespace
 
 Value OnFailSafeEventCmd::typeName(const TableRef& model, const Value& saType) {
     Value types = model ? model->get("SmartAssetTypes") : Value();

@@ -8,11 +8,7 @@
 
 namespace orvo {
 
-namespace {
-
-Value field(const Value& t, const char* key) { return t.isTable() ? t.asTable()->get(key) : Value(); }
-
-}  // namespace
+using runtime::field;
 
 void StartApiAndLaunchChequeCmd::execute(const TableRef& gameServerEvent) {
     log("StartApiAndLaunchChequeCmd:execute");
