@@ -1,20 +1,21 @@
 #pragma once
 
-#include "features/orvo/orvo/control/HttpRequestCmd.h"
+#include "features/orvo/orvo/control/SmartAssetLaunchCmd.h"
 
 namespace orvo {
 
 // Asks the avatar-costume service's server for the service package ("ACS") and the closet that comes with it,
 // then registers and launches the service. Off (switch or low memory), the frame's avatar button shows as
 // coming soon instead.
-class StartApiAndLaunchACSCmd : public HttpRequestCmd {
+class StartApiAndLaunchACSCmd : public SmartAssetLaunchCmd {
 public:
     std::string_view className() const override { return "StartApiAndLaunchACSCmd"; }
-    void execute(const TableRef& event) override;
     // The avatar-costume service has a base URL of its own.
     std::string getUrl() override;
-    void onComplete(const Value& envelope) override;
     void onFailed(const Value& response) override;
+
+protected:
+    const Feature& feature() const override;
 };
 
 }  // namespace orvo
