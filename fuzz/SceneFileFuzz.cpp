@@ -1,6 +1,6 @@
 // The scene reader on arbitrary bytes: a scene or an error, and a scene within the reader's limits however the
 // file is built: at most 10000 entities over templates and lists, each tree's count its own, states it can start
-// in, cue points by time.
+// in, cue points by time, and short warnings however long the names and deep the entities.
 //
 // An input that starts with "@repeat N\n" stands for a large file kept small in the corpus: the rest is
 // "HEAD\n@\nITEM\n@\nTAIL", read as HEAD, then ITEM N times separated by commas, then TAIL.
@@ -18,6 +18,8 @@ namespace {
 constexpr size_t kMaxEntities = 10000;
 constexpr size_t kMaxRepeat = 200000;
 constexpr size_t kMaxExpanded = 16 << 20;
+// A location, two quoted names and a message.
+constexpr size_t kMaxWarning = 400;
 
 void check(bool ok) {
     if (!ok) std::abort();
@@ -80,8 +82,9 @@ int orvoFuzzSceneFile(const uint8_t* data, size_t size) {
     std::string error;
     std::vector<std::string> warnings;
     auto scene = host::parseSceneFile(text, error, warnings);
+    for (const auto& warning : warnings) check(warning.size() < kMaxWarning);
     if (!scene) {
-        check(!error.empty());
+        check(!error.empty() && error.size() < kMaxWarning);
         return 0;
     }
     size_t made = 0;

@@ -19,6 +19,31 @@ using runtime::Value;
 constexpr size_t kMaxTemplateDepth = 16;
 constexpr int kMaxNesting = 64;
 constexpr size_t kMaxEntities = 10000;
+// Names in warnings are quoted by a prefix and a location keeps its innermost part: a warning line stays short
+// however long the ids and however deep the entity, or many small bad fields would log gigabytes.
+constexpr size_t kMaxQuoted = 40;
+constexpr size_t kMaxLocation = 160;
+
+// Cuts fall between characters, so that a cut name is still UTF-8.
+bool continuation(std::string_view text, size_t at) {
+    return at < text.size() && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80;
+}
+
+std::string quotedPrefix(std::string_view name) {
+    if (name.size() <= kMaxQuoted) return "\"" + std::string(name) + "\"";
+    size_t end = kMaxQuoted;
+    while (end > 0 && continuation(name, end)) --end;
+    return "\"" + std::string(name.substr(0, end)) + "...\"";
+}
+
+// `where` and then `part`, cut at the front past kMaxLocation.
+std::string within(const std::string& where, const std::string& part) {
+    std::string at = where + part;
+    if (at.size() <= kMaxLocation) return at;
+    size_t cut = at.size() - kMaxLocation;
+    while (continuation(at, cut)) ++cut;
+    return "..." + at.substr(cut);
+}
 
 bool isList(const Value& v) { return v.isTable() && v.asTable()->length() == v.asTable()->count(); }
 bool isRecord(const Value& v) { return v.isTable() && v.asTable()->length() == 0; }
@@ -75,20 +100,20 @@ public:
         if (auto it = resolved_.find(name); it != resolved_.end()) return &it->second;
         Value raw = raw_ ? raw_->get(name) : Value();
         if (!isRecord(raw)) {
-            warn(where, "no template \"" + name + "\"");
+            warn(where, "no template " + quotedPrefix(name));
             return nullptr;
         }
         if (std::find(resolving_.begin(), resolving_.end(), name) != resolving_.end()) {
-            warn(where, "template \"" + name + "\" builds on itself");
+            warn(where, "template " + quotedPrefix(name) + " builds on itself");
             return nullptr;
         }
         if (resolving_.size() >= kMaxTemplateDepth) {
-            warn(where, "template \"" + name + "\" is too deep: templates build on templates at most " +
+            warn(where, "template " + quotedPrefix(name) + " is too deep: templates build on templates at most " +
                             std::to_string(kMaxTemplateDepth) + " deep");
             return nullptr;
         }
         resolving_.push_back(name);
-        auto def = entity(raw, "template " + name, 0);
+        auto def = entity(raw, within("template ", quotedPrefix(name)), 0);
         resolving_.pop_back();
         if (!def) return nullptr;
         if (def->props.id.empty()) def->props.id = name;
@@ -116,7 +141,7 @@ public:
 
         EntityProps& p = e.props;
         if (auto id = text(obj, "id", where)) p.id = *id;
-        std::string at = p.id.empty() ? where : where + " \"" + p.id + "\"";
+        std::string at = p.id.empty() ? where : within(where, " " + quotedPrefix(p.id));
         field(obj, "layer", p.layer, at);
         field(obj, "z", p.z, at);
         pair(obj, "position", "x", "y", p.x, p.y, at);
@@ -151,12 +176,12 @@ public:
         if (auto states = record(obj, "states", at)) {
             auto own = std::make_shared<StateMap>();
             states->forEach([&](const Value& k, const Value& v) {
-                (*own)[runtime::toText(k)] = state(v, at + "." + runtime::toText(k));
+                (*own)[runtime::toText(k)] = state(v, within(at, "." + runtime::toText(k)));
             });
             e.states = std::move(own);
         }
         if (e.state && (!e.states || !e.states->count(*e.state))) {
-            warn(at, "no state \"" + *e.state + "\" to start in");
+            warn(at, "no state " + quotedPrefix(*e.state) + " to start in");
             e.state.reset();
         }
         if (ownChildren) children(obj->get("children"), e, at, nesting);
@@ -190,8 +215,9 @@ public:
                 warn(where, "a cue point has no name");
                 return;
             }
-            double time = number(cue.asTable(), "time", 0, where + "." + *name);
-            if (s.duration && time > *s.duration) warn(where, "cue point \"" + *name + "\" comes after the end");
+            double time = number(cue.asTable(), "time", 0, within(where, "." + *name));
+            if (s.duration && time > *s.duration)
+                warn(where, "cue point " + quotedPrefix(*name) + " comes after the end");
             s.cuePoints.push_back({*name, time});
         });
         std::stable_sort(s.cuePoints.begin(), s.cuePoints.end(),

@@ -150,3 +150,28 @@ TEST(SceneFile, HostileFilesAreBoundedByDepthCountAndTemplateChains) {
     ASSERT_TRUE(host::parseSceneFile(chain(3, true), error, warnings));
     EXPECT_TRUE(warned("template \"t0\" builds on itself"));
 }
+
+// Long ids, names and deep entities must not make every warning long: 5000 bad fields under 60 entities of
+// 1000-character ids once logged 3 GB.
+TEST(SceneFile, WarningsQuoteShortPrefixesAndTheInnermostLocation) {
+    const std::string longId(1000, 'i');
+    const std::string longName = "\xC3\xA9" + std::string(999, 'n');  // a two-byte character at the cut
+    std::string inner = R"([{"alpha": "a"}, {"id": "last", "z": "a"}])";
+    for (int i = 0; i < 60; ++i) inner = R"([{"id": ")" + longId + R"(", "children": )" + inner + "}]";
+    std::string text = R"({"templates": {")" + longName + R"(": {"states": {")" + longName + R"(": {}}, "state": ")" +
+                       longName + R"(", "children": [{"layer": "a"}]}}, "entities": [{"template": ")" + longName +
+                       R"(", "states": {}}, {"template": "missing)" + longName + R"("}, {"id": "top", "children": )" +
+                       inner + "}]}";
+    std::string error;
+    std::vector<std::string> warnings;
+    ASSERT_TRUE(host::parseSceneFile(text, error, warnings)) << error;
+    ASSERT_EQ(warnings.size(), 5u);
+    for (const auto& w : warnings) EXPECT_LT(w.size(), 300u) << w;
+    const std::string shortName = "\"\xC3\xA9" + std::string(38, 'n') + "...\"";
+    EXPECT_EQ(warnings[0], "template " + shortName + ": \"layer\" is not a number");
+    EXPECT_EQ(warnings[1], "entities " + shortName + ": no state " + shortName + " to start in");
+    EXPECT_EQ(warnings[2], "entities: no template \"missing\xC3\xA9" + std::string(31, 'n') + "...\"");
+    EXPECT_EQ(warnings[3].find("..."), 0u) << warnings[3];  // cut in front, the innermost ids kept
+    EXPECT_NE(warnings[3].find("\"alpha\" is not a number"), std::string::npos);
+    EXPECT_NE(warnings[4].find(" \"last\": \"z\" is not a number"), std::string::npos) << warnings[4];
+}
