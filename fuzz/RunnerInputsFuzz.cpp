@@ -1,7 +1,7 @@
 // The runner's outside input on arbitrary bytes: the bytes as its JSON files (bootstrap and launch init tables,
 // events), as a settings file, and, one argument a line, as its command line. Each reader gives what its
-// documentation promises or a message naming the input; the event schedule runs every row once, in frame order
-// and, within a frame, in file order.
+// documentation promises or a short message naming the input; the event schedule runs every row once, in frame
+// order and, within a frame, in file order.
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -40,8 +40,11 @@ const std::string& inputFile(std::string_view bytes) {
 
 bool positiveFinite(double v) { return std::isfinite(v) && v > 0; }
 
+// The file's name, what is wrong and a short reason from the parser.
+constexpr size_t kMaxError = 400;
+
 void checkError(const std::string& error, const std::string& file) {
-    check(error.starts_with(file));
+    check(error.starts_with(file) && error.size() < file.size() + kMaxError);
 }
 
 void checkEvents(const std::vector<orvo::desktop::ScheduledEvent>& rows) {
@@ -106,7 +109,7 @@ void fuzzSettings(std::string_view text) {
     // A bad value leaves a setting as it was, so every one still holds a value of its kind.
     check(positiveFinite(settings.screenWidth) && positiveFinite(settings.screenHeight));
     check(settings.formFactorSize().has_value());
-    check(!settings.displayScale || (positiveFinite(settings.displayScale->x) && positiveFinite(settings.displayScale->y)));
+    if (auto set = settings.displayScale) check(positiveFinite(set->x) && positiveFinite(set->y));
     auto scale = settings.displayScaleFor();
     check(positiveFinite(scale.x) && positiveFinite(scale.y));
     for (double seconds : {settings.httpTimeout, settings.downloadTimeout})

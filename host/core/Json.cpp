@@ -9,6 +9,17 @@ namespace host {
 
 namespace {
 
+// The parser's reason quotes the token it stopped at, which may be a whole unfinished string of the input.
+constexpr size_t kMaxReason = 200;
+
+std::string shortReason(std::string reason) {
+    if (reason.size() <= kMaxReason) return reason;
+    size_t end = kMaxReason;
+    while (end > 0 && (static_cast<unsigned char>(reason[end]) & 0xC0) == 0x80) --end;  // not inside a character
+    reason.resize(end);
+    return reason + "...";
+}
+
 // Builds the tables while the text is read: no intermediate document, and no recursion however deep the text.
 class TableBuilder : public nlohmann::json_sax<nlohmann::json> {
 public:
@@ -28,7 +39,7 @@ public:
     bool start_array(std::size_t) override { return open(true); }
     bool end_array() override { return close(); }
     bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& e) override {
-        error_ = e.what();
+        error_ = shortReason(e.what());
         return false;
     }
 

@@ -46,3 +46,14 @@ TEST(Json, NestingIsBounded) {
     EXPECT_NE(error.find("nested deeper"), std::string::npos);
     EXPECT_FALSE(host::parseJson(std::string(1000000, '[')));
 }
+
+// The parser quotes the token it stopped at: a whole 50 MB string or numeral would become the log line.
+TEST(Json, ReasonsQuoteAShortPrefixOfTheToken) {
+    for (std::string text : {"\"" + std::string(100000, 'x'), "[1" + std::string(100000, '0') + "]",
+                             "{\"k\": \"" + std::string(100000, 'x') + "\n\"}"}) {
+        std::string error;
+        EXPECT_FALSE(host::parseJson(text, &error));
+        EXPECT_LT(error.size(), 300u) << error.substr(0, 300);
+        EXPECT_TRUE(error.ends_with("...")) << error.substr(0, 300);
+    }
+}
