@@ -62,11 +62,34 @@ void Host::endState(runtime::ScriptState& state) {
     for (auto& hook : std::vector<StateEndHook>(stateEndHooks_)) hook(state);
     std::erase_if(completions_, [&](const Completion& c) { return c.state == &state; });
     std::erase_if(callDepth_, [&](const auto& d) { return d.first == &state; });
+    afterCalls_.erase(&state);
     states_.remove_if([&](const auto& s) { return s.get() == &state; });
 }
 
 bool Host::call(runtime::ScriptState* state, const std::function<void()>& fn) {
     if (state && !alive(state)) return false;
+    bool ok = callInside(state, fn);
+    if (state && !afterCalls_.empty() && depthOf(state) == 0) {
+        auto pending = afterCalls_.find(state);
+        if (pending != afterCalls_.end()) {
+            auto actions = std::move(pending->second);
+            afterCalls_.erase(pending);
+            for (auto& action : actions) action();
+        }
+    }
+    return ok;
+}
+
+void Host::afterCalls(runtime::ScriptState& state, std::function<void()> action) {
+    if (!alive(&state)) return;
+    if (!inCall(&state)) {
+        action();
+        return;
+    }
+    afterCalls_[&state].push_back(std::move(action));
+}
+
+bool Host::callInside(runtime::ScriptState* state, const std::function<void()>& fn) {
     // Calls nest, so the state's entry is nearly always the last one; a flat list makes no node per call.
     struct Depth {
         std::vector<std::pair<const runtime::ScriptState*, int>>& depths;

@@ -57,6 +57,10 @@ public:
     // The host's callback convention: the owner first when one was given, then the arguments.
     runtime::Value callBack(runtime::ScriptState* state, const runtime::Value& owner,
                             const runtime::FunctionRef& callback, std::initializer_list<runtime::Value> args);
+    // Runs `action` once no call into `state` is under way: at once when none is, else when the outermost one
+    // returns. Dropped when the state ends first.
+    void afterCalls(runtime::ScriptState& state, std::function<void()> action);
+    bool inCall(const runtime::ScriptState* state) const { return depthOf(state) > 0; }
 
     // The frame, in one fixed order: the clock advances, then the phases run in this order.
     enum class FramePhase { Timers, Completions, Updates, Teardown };
@@ -88,6 +92,7 @@ private:
         std::function<void()> run;
     };
     void runPhase(FramePhase phase, double dt);
+    bool callInside(runtime::ScriptState* state, const std::function<void()>& fn);
     void endState(runtime::ScriptState& state);
 
     Journal journal_;
@@ -96,6 +101,7 @@ private:
     int depthOf(const runtime::ScriptState* state) const;
 
     std::vector<std::pair<const runtime::ScriptState*, int>> callDepth_;
+    std::map<const runtime::ScriptState*, std::vector<std::function<void()>>> afterCalls_;
     std::vector<StateEndHook> stateEndHooks_;
     std::vector<std::shared_ptr<Task>> tasks_;
     int nextTaskId_ = 1;

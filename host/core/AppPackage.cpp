@@ -41,6 +41,11 @@ void AppPackage::mount(std::string root, std::shared_ptr<const runtime::ModuleCa
     mounts_.push_back({withSlash(runtime::normalisePath(root)), std::move(catalog)});
 }
 
+bool AppPackage::hasCompiled(std::string_view path) const {
+    return std::any_of(mounts_.begin(), mounts_.end(),
+                       [&](const Mount& m) { return m.catalog->find(path) != nullptr; });
+}
+
 std::string AppPackage::desktopSearchPath() const {
     std::string path;
     for (const auto& m : mounts_)

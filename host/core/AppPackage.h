@@ -22,6 +22,8 @@ public:
     std::string deviceSetupModule = "initAndroid/initAndroid";
     std::string runnerFolder = "libs/mvc/smartAsset";
     std::string runnerName = "SmartAssetLauncher";
+    // The folder of the popup scripts, one module per script named after it.
+    std::string popupFolder = "popups";
 
     struct Mount {
         std::string root;  // normalised, ends with "/"
@@ -29,6 +31,8 @@ public:
     };
     void mount(std::string root, std::shared_ptr<const runtime::ModuleCatalog> catalog);
     const std::vector<Mount>& mounts() const { return mounts_; }
+    // Whether a mounted catalog holds the compiled module at that path of the layout.
+    bool hasCompiled(std::string_view path) const;
 
     // A desktop package state: every catalog mounted, and a search path over all their folders.
     void setUpDesktopState(runtime::ScriptState& state) const;

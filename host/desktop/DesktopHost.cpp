@@ -13,6 +13,8 @@
 #include "host/desktop/DesktopHttp.h"
 #include "host/desktop/DesktopLocalCache.h"
 #include "host/desktop/DesktopModules.h"
+#include "host/desktop/DesktopPopup.h"
+#include "host/desktop/DesktopPopupModules.h"
 #include "host/desktop/DesktopScriptController.h"
 #include "host/desktop/DesktopSmartAsset.h"
 #include "host/desktop/SqliteStore.h"
@@ -32,7 +34,7 @@ DesktopHost::DesktopHost(DesktopSettings settings) : settings_(std::make_shared<
     addModule(std::make_shared<DesktopAnalytics>(journal(), settings_));
     addModule(std::make_shared<DesktopAppConfig>(*this, journal(), store_, settings_->appConfig));
     addModule(std::make_shared<DesktopLocalCache>(journal(), store_));
-    addModule(std::make_shared<DesktopServerTimeManager>(journal()));
+    addModule(std::make_shared<DesktopServerTimeManager>(journal(), this, settings_));
     addModule(std::make_shared<DesktopScreen>(journal(), settings_));
     addModule(std::make_shared<DesktopScriptController>(*this, journal()));
     // The app's catalogs, set by the runner, are shared by the package states and the directory listing.
@@ -52,7 +54,10 @@ DesktopHost::DesktopHost(DesktopSettings settings) : settings_(std::make_shared<
     auto lobby = std::shared_ptr<DesktopLobbySettings>(settings_, &settings_->lobby);
     addModule(std::make_shared<DesktopGameFrame>(*this, journal(), lobby));
     addModule(std::make_shared<DesktopSlotsGame>(journal(), lobby));
-    addModule(std::make_shared<DesktopPopup>(*this, journal()));
+    addModule(std::make_shared<DesktopPopup>(*this, journal(), app));
+    addModule(std::make_shared<DesktopGrantCollector>(*this, journal()));
+    addModule(std::make_shared<DesktopWebUtils>(*this, journal(), settings_));
+    addModule(std::make_shared<GameEntity>("GameEntity", journal()));
     addModule(std::make_shared<DesktopScriptUtils>(*this, journal(), lobby));
     addModule(std::make_shared<DesktopContextConfig>(journal()));
 }

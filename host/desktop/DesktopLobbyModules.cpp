@@ -1,7 +1,10 @@
 #include "host/desktop/DesktopLobbyModules.h"
 
+#include <fstream>
+#include <sstream>
 #include <unordered_map>
 
+#include "host/core/Json.h"
 #include "host/modules/GameScene.h"
 #include "host/scene/FrameScene.h"
 #include "runtime/Table.h"
@@ -92,18 +95,6 @@ TableRef DesktopSlotsGame::getGamesData() {
     return settings_->games.isTable() ? copyOf(settings_->games).asTable() : nullptr;
 }
 
-void DesktopPopup::showPopup(const std::string& assetKey, const Value& params, const Value& flag) {
-    record("showPopup", {assetKey, params, flag});
-    shown_.push_back({"showPopup", assetKey, copyOf(params)});
-    host_.write("Popup: " + assetKey + " asked for; the desktop shows no popups");
-}
-
-void DesktopPopup::showPopupsOnLevelUp(const Value& levelProgress) {
-    record("showPopupsOnLevelUp", {levelProgress});
-    shown_.push_back({"showPopupsOnLevelUp", {}, copyOf(levelProgress)});
-    host_.write("Popup: level-up popups asked for; the desktop shows no popups");
-}
-
 bool DesktopScriptUtils::isMemoryLow() {
     record("isMemoryLow");
     return settings_->memoryLow;
@@ -113,6 +104,23 @@ void DesktopScriptUtils::appResetAndLogin() {
     record("appResetAndLogin");
     ++resets_;
     host_.write("ScriptUtils: appResetAndLogin asked for; the desktop restarts nothing");
+}
+
+TableRef DesktopScriptUtils::jsonFileToScriptTable(const Value& path, const Value& optional) {
+    record("jsonFileToScriptTable", {path, optional});
+    if (!path.isString()) return nullptr;
+    std::ifstream in(path.asString(), std::ios::binary);
+    if (!in) return nullptr;
+    std::stringstream text;
+    text << in.rdbuf();
+    std::string error;
+    auto value = parseJson(text.str(), &error);
+    if (!value || !value->isTable()) {
+        host_.write("[WARN] ScriptUtils.jsonFileToScriptTable: " + path.asString() + " is no JSON object" +
+                    (error.empty() ? std::string() : ": " + error));
+        return nullptr;
+    }
+    return value->asTable();
 }
 
 void DesktopContextConfig::_setPropertyOnSpecificContext(const std::string& contextName,

@@ -9,7 +9,6 @@
 #include "host/desktop/DesktopLobbySettings.h"
 #include "host/modules/ContextConfig.h"
 #include "host/modules/GameFrame.h"
-#include "host/modules/Popup.h"
 #include "host/modules/ScriptUtils.h"
 #include "host/modules/SlotsGame.h"
 
@@ -50,26 +49,6 @@ private:
     std::shared_ptr<DesktopLobbySettings> settings_;
 };
 
-// The desktop shows no popups: each request is kept, journalled and written as a log line.
-class DesktopPopup : public Popup {
-public:
-    struct Shown {
-        std::string call;  // "showPopup" or "showPopupsOnLevelUp"
-        std::string assetKey;
-        runtime::Value params;  // a copy made at the call
-    };
-
-    DesktopPopup(Host& host, Journal& journal) : Popup("Popup", journal), host_(host) {}
-    void showPopup(const std::string& assetKey, const runtime::Value& params, const runtime::Value& flag) override;
-    void showPopupsOnLevelUp(const runtime::Value& levelProgress) override;
-
-    const std::vector<Shown>& shown() const { return shown_; }
-
-private:
-    Host& host_;
-    std::vector<Shown> shown_;
-};
-
 // Memory is as the setting utils.memoryLow says; a reset and login restarts nothing on the desktop, it is
 // counted and written as a log line.
 class DesktopScriptUtils : public ScriptUtils {
@@ -78,6 +57,7 @@ public:
         : ScriptUtils("ScriptUtils", journal), host_(host), settings_(std::move(settings)) {}
     bool isMemoryLow() override;
     void appResetAndLogin() override;
+    runtime::TableRef jsonFileToScriptTable(const runtime::Value& path, const runtime::Value& optional = {}) override;
 
     int resets() const { return resets_; }
 

@@ -153,6 +153,8 @@ runtime::TableRef DesktopScreen::getScaledScreenSize() {
 
 double DesktopServerTimeManager::getServerTime() {
     record("getServerTime");
+    if (settings_ && settings_->serverTime)
+        return std::floor(*settings_->serverTime + (host_ ? host_->time() * 1000 : 0));
     auto now = std::chrono::system_clock::now().time_since_epoch();
     return static_cast<double>(std::chrono::duration_cast<std::chrono::milliseconds>(now).count());
 }

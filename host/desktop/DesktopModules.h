@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "host/Host.h"
 #include "host/desktop/DesktopSettings.h"
 #include "host/modules/Alerts.h"
 #include "host/modules/Analytics.h"
@@ -105,11 +106,18 @@ private:
     std::shared_ptr<const DesktopSettings> settings_;
 };
 
-// The desktop has no server clock of its own: the system clock stands in.
+// The desktop has no server clock of its own: the system clock stands in, or with the setting serverTime that
+// time, moving on with the host's frame clock.
 class DesktopServerTimeManager : public ServerTimeManager {
 public:
-    explicit DesktopServerTimeManager(Journal& journal) : ServerTimeManager("ServerTimeManager", journal) {}
+    explicit DesktopServerTimeManager(Journal& journal, const Host* host = nullptr,
+                                      std::shared_ptr<const DesktopSettings> settings = nullptr)
+        : ServerTimeManager("ServerTimeManager", journal), host_(host), settings_(std::move(settings)) {}
     double getServerTime() override;
+
+private:
+    const Host* host_;
+    std::shared_ptr<const DesktopSettings> settings_;
 };
 
 }  // namespace host

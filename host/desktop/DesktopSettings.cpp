@@ -162,6 +162,20 @@ bool DesktopSettings::apply(std::string_view key, std::string_view value, std::s
         {"hardCodedAppVersion", [&] { return number(hardCodedAppVersion, false); }},
         {"platformType", [&] { return text(platformType, true); }},
         {"httpTimeout", [&] { return seconds(httpTimeout); }},
+        {"serverTime",
+         [&] {
+             if (value == "system") {
+                 serverTime.reset();
+                 return true;
+             }
+             auto n = parseFinite(value);
+             if (!n || *n < 0)
+                 return bad("system or epoch milliseconds", serverTime ? runtime::numberText(*serverTime) : "system");
+             serverTime = std::floor(*n);
+             return true;
+         }},
+        {"appScheme", [&] { return text(appScheme, true); }},
+        {"links.open", [&] { return flag(openLinks); }},
         {"downloadTimeout", [&] { return seconds(downloadTimeout); }},
         {"downloadMaxBytes", [&] { return number(downloadMaxBytes, true); }},
         {"analytics.xp", [&] { return number(analytics.xp, false); }},

@@ -47,8 +47,11 @@ struct DesktopSettings {
     double hardCodedAppVersion = 120;
     std::string platformType = "Desktop";
     AnalyticsValues analytics{};
-    double httpTimeout = 30;                     // seconds a server request may take; 0: no limit
-    double downloadTimeout = 300;                // seconds a download may take; 0: no limit
+    std::optional<double> serverTime{};  // epoch milliseconds the server clock starts at; nothing: the system clock
+    std::string appScheme = "orvo";      // links of the app's own scheme open like http and https ones
+    bool openLinks = false;              // launched links are opened with the desktop's opener, else only logged
+    double httpTimeout = 30;             // seconds a server request may take; 0: no limit
+    double downloadTimeout = 300;        // seconds a download may take; 0: no limit
     double downloadMaxBytes = 64 * 1024 * 1024;  // a larger download fails
     // Base URLs by sub-domain key ("login", "api", "socialfe", ...).
     std::map<std::string, std::string, std::less<>> baseUrls{};

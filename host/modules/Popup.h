@@ -7,14 +7,33 @@
 
 namespace host {
 
-// The host's popup facility.
+// The host's popup facility. A popup is a scene and a popup script, opened by name in a script state of its own
+// (its globals, `_module`, bound modules and id-less listeners), one on screen at a time in the order asked.
 class Popup : public HostModule {
 public:
     using HostModule::HostModule;
-    // Opens the popup of a smart asset by its key with the popup's parameters; the flag is the engine's.
-    virtual void showPopup(const std::string& assetKey, const runtime::Value& params, const runtime::Value& flag) = 0;
+    // Opens the popup of that name with a copy of `params` (plus the common fields) as its init record; a name the
+    // host has no popup for shows nothing. The flag is the engine's.
+    virtual void showPopup(const std::string& name, const runtime::Value& params, const runtime::Value& flag) = 0;
+    // The same with no opener's record, the popup's assets read from `folder`.
+    virtual void showBundledPopup(const std::string& name, const std::string& folder) = 0;
+    // Whether a popup is on screen.
+    virtual bool isPopupShown() = 0;
     // The host's level-up popups for a level-progress record.
     virtual void showPopupsOnLevelUp(const runtime::Value& levelProgress) = 0;
+};
+
+// The handle a popup's init record gives as `this`: handed back to the host globals `closePopup`, `doBuy` and
+// `showSale`.
+class PopupHandle : public runtime::Object {
+public:
+    explicit PopupHandle(unsigned long id = 0) : id_(id) {}
+    std::string_view className() const override { return "PopupHandle"; }
+    bool isHostData() const override { return true; }
+    unsigned long id() const { return id_; }
+
+private:
+    unsigned long id_;
 };
 
 }  // namespace host

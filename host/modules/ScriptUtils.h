@@ -1,6 +1,7 @@
 #pragma once
 
 #include "host/HostModule.h"
+#include "runtime/Table.h"
 
 namespace host {
 
@@ -12,6 +13,10 @@ public:
     virtual bool isMemoryLow() = 0;
     // Restarts the app and logs the player in again.
     virtual void appResetAndLogin() = 0;
+    // The JSON file at `path` as a table (object keys stay texts), or nothing when it is missing, not JSON or no
+    // object or array. `optional` is the engine's flag.
+    virtual runtime::TableRef jsonFileToScriptTable(const runtime::Value& path,
+                                                    const runtime::Value& optional = {}) = 0;
 };
 
 }  // namespace host

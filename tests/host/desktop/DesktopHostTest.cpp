@@ -15,9 +15,11 @@
 #include "host/modules/Directories.h"
 #include "host/modules/DownloadManager.h"
 #include "host/modules/Events.h"
+#include "host/modules/GameEntity.h"
 #include "host/modules/GameFrame.h"
 #include "host/modules/GameScene.h"
 #include "host/modules/GamingNetwork.h"
+#include "host/modules/GrantCollector.h"
 #include "host/modules/Http.h"
 #include "host/modules/LRU.h"
 #include "host/modules/LocalCache.h"
@@ -32,6 +34,7 @@
 #include "host/modules/StringUtils.h"
 #include "host/modules/Timer.h"
 #include "host/modules/Tweener.h"
+#include "host/modules/WebUtils.h"
 
 namespace {
 
@@ -61,8 +64,10 @@ TEST(DesktopHost, OffersEveryModuleOfTheHostUnderItsName) {
         offered<host::DownloadManager>("DownloadManager", "DownloadManager"),
         offered<host::Events>("Events", "Events"),
         offered<host::GameFrame>("GameFrame", "GameFrame"),
+        offered<host::GameEntity>("GameEntity", "GameEntity"),
         offered<host::GameScene>("GameScene", "GameScene"),
         offered<host::GamingNetwork>("GamingNetwork", "GamingNetwork"),
+        offered<host::GrantCollector>("GrantCollector", "GrantCollector"),
         offered<host::Http>("Http", "Http"),
         offered<host::LRU>("LRU", "LRU"),
         offered<host::LocalCache>("LocalCache", "LocalCache"),
@@ -77,6 +82,7 @@ TEST(DesktopHost, OffersEveryModuleOfTheHostUnderItsName) {
         offered<host::StringUtils>("StringUtils", "StringUtils"),
         offered<host::Timer>("Timer", "Timer"),
         offered<host::Tweener>("Tweener", "Tweener"),
+        offered<host::WebUtils>("WebUtils", "WebUtils"),
     };
     host::DesktopSettings settings;
     settings.persistent = false;

@@ -1,4 +1,5 @@
 #include "host/desktop/DesktopLobbyModules.h"
+#include "host/desktop/DesktopPopup.h"
 
 #include <gtest/gtest.h>
 
@@ -70,7 +71,7 @@ TEST_F(LobbyModules, PopupsResetsAndContextPropertiesAreKeptAndLogged) {
     params->set("a", 2);
     ASSERT_EQ(popup.shown().size(), 1u);
     EXPECT_EQ(popup.shown()[0].params.asTable()->get("a"), Value(1));
-    EXPECT_EQ(host.printed().back(), "Popup: sp_42 asked for; the desktop shows no popups");
+    EXPECT_EQ(host.printed().back(), "Popup: no popup named sp_42; nothing is shown");
 
     host::DesktopScriptUtils utils(host, host.journal(), settings);
     EXPECT_FALSE(utils.isMemoryLow());

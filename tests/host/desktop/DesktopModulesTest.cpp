@@ -107,3 +107,17 @@ TEST(DesktopServerTimeManager, GivesTheSystemClockInWholeMilliseconds) {
     EXPECT_LE(t, ms());
     EXPECT_EQ(t, std::floor(t));
 }
+
+TEST(DesktopServerTimeManager, TheSettingServerTimeStartsTheClockThereAndTheFramesMoveIt) {
+    host::DesktopHost desktop([] {
+        host::DesktopSettings s;
+        s.persistent = false;
+        std::vector<std::string> warnings;
+        s.apply("serverTime", "1700000000000.7", "test", warnings);
+        return s;
+    }());
+    auto clock = desktop.module<host::ServerTimeManager>("ServerTimeManager");
+    EXPECT_EQ(clock->getServerTime(), 1700000000000);
+    desktop.frame(1.5);
+    EXPECT_EQ(clock->getServerTime(), 1700000001500);
+}

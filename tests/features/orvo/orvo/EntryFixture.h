@@ -13,6 +13,7 @@
 #include "features/orvo/orvo/registerOrvo.h"
 #include "host/desktop/DesktopComponentManager.h"
 #include "host/desktop/DesktopLobbyModules.h"
+#include "host/desktop/DesktopPopup.h"
 #include "host/desktop/DesktopScriptController.h"
 #include "host/desktop/DesktopSmartAsset.h"
 #include "host/test/TestHost.h"

@@ -14,6 +14,7 @@
 #include "features/orvo/orvo/registerOrvo.h"
 #include "host/desktop/DesktopAppConfig.h"
 #include "host/desktop/DesktopLobbyModules.h"
+#include "host/desktop/DesktopPopup.h"
 #include "host/modules/Events.h"
 #include "host/modules/Http.h"
 #include "host/modules/SmartAsset.h"

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "host/Host.h"
+#include "host/desktop/DesktopSettings.h"
+#include "host/modules/GameEntity.h"
+#include "host/modules/GrantCollector.h"
+#include "host/modules/WebUtils.h"
+
+namespace host {
+
+// The desktop has no coins to fly: each collect is journalled and written as a log line.
+class DesktopGrantCollector : public GrantCollector {
+public:
+    DesktopGrantCollector(Host& host, Journal& journal) : GrantCollector("GrantCollector", journal), host_(host) {}
+    void acceptCheque(const runtime::Value& chequeId, const runtime::Value& dobbersParams = {},
+                      const runtime::Value& chequeRecord = {}) override;
+    void acceptGrant(const runtime::Value& grantType, const runtime::Value& dobbersParams = {}) override;
+    void acceptCoupon(const runtime::Value& token, const runtime::Value& dobbersParams = {}) override;
+
+private:
+    void collected(const std::string& what, const runtime::Value& id, const runtime::Value& dobbersParams);
+    Host& host_;
+};
+
+// Links are kept and written as log lines; with the setting links.open the desktop's opener (xdg-open) is
+// started with the address as its one argument, never through a shell.
+class DesktopWebUtils : public WebUtils {
+public:
+    DesktopWebUtils(Host& host, Journal& journal, std::shared_ptr<const DesktopSettings> settings)
+        : WebUtils("WebUtils", journal), host_(host), settings_(std::move(settings)) {}
+    bool launchUrl(const runtime::Value& url) override;
+
+    const std::vector<std::string>& launched() const { return launched_; }
+
+private:
+    Host& host_;
+    std::shared_ptr<const DesktopSettings> settings_;
+    std::vector<std::string> launched_;
+};
+
+// True for an http or https address, or one of `appScheme` (a scheme is compared without regard to case).
+bool isLaunchableUrl(std::string_view url, std::string_view appScheme);
+
+}  // namespace host

@@ -1,0 +1,20 @@
+#pragma once
+
+#include "host/HostModule.h"
+#include "runtime/Value.h"
+
+namespace host {
+
+// Collects rewards for the player: the reward's id, then the coin fly-out record (`startingPoint` {`x`, `y`},
+// `scale`, optional `chequeType`) or nothing for no fly-out. The engine shows the coins flying; no result.
+class GrantCollector : public HostModule {
+public:
+    using HostModule::HostModule;
+    // The third argument, a record with `chequeId` and `chequeType`, comes from one popup only.
+    virtual void acceptCheque(const runtime::Value& chequeId, const runtime::Value& dobbersParams = {},
+                              const runtime::Value& chequeRecord = {}) = 0;
+    virtual void acceptGrant(const runtime::Value& grantType, const runtime::Value& dobbersParams = {}) = 0;
+    virtual void acceptCoupon(const runtime::Value& token, const runtime::Value& dobbersParams = {}) = 0;
+};
+
+}  // namespace host

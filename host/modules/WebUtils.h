@@ -1,0 +1,17 @@
+#pragma once
+
+#include "host/HostModule.h"
+#include "runtime/Value.h"
+
+namespace host {
+
+// Links that open outside the app.
+class WebUtils : public HostModule {
+public:
+    using HostModule::HostModule;
+    // Opens an http or https address, or one of the app's own scheme; refuses any other with a log line. True
+    // when the link was taken.
+    virtual bool launchUrl(const runtime::Value& url) = 0;
+};
+
+}  // namespace host

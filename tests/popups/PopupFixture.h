@@ -1,0 +1,74 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "host/desktop/DesktopComponentManager.h"
+#include "host/desktop/DesktopPopup.h"
+#include "host/modules/Events.h"
+#include "host/scene/FrameGameScene.h"
+#include "host/test/TestHost.h"
+#include "registerApp.h"
+#include "runtime/ModuleCatalog.h"
+#include "runtime/Table.h"
+
+namespace popuptest {
+
+using runtime::Table;
+using runtime::TableRef;
+using runtime::Value;
+
+inline const std::string kPopupScenes = std::string(ORVO_TEST_DATA) + "/scenes/popups";
+
+// The test host with the app's catalog and, mounted after it, a catalog of test-only popup scripts; popups find
+// their scenes among the test scene files.
+struct PopupFixture : ::testing::Test {
+    host::TestHost host;
+    std::shared_ptr<runtime::ModuleCatalog> testScripts = std::make_shared<runtime::ModuleCatalog>();
+    std::shared_ptr<host::DesktopPopup> popups = host.module<host::DesktopPopup>("Popup");
+    std::shared_ptr<host::FrameGameScene> scenes = host.module<host::FrameGameScene>("GameScene");
+
+    PopupFixture() {
+        auto app = std::make_shared<runtime::ModuleCatalog>();
+        orvo::registerApp(*app);
+        auto& package = host.module<host::DesktopComponentManager>("ComponentManager")->app();
+        package.mount(std::string(ORVO_TEST_DATA) + "/../../src", app);
+        package.mount("testPopups", testScripts);
+        popups->setSceneFolder(kPopupScenes);
+        popups->setAssetsFolder(std::string(ORVO_TEST_DATA) + "/popups");
+    }
+
+    // Opens `name` with the opener's record, the scene file given when it is not the script's own.
+    void show(const std::string& name, const TableRef& record = Table::make(), const std::string& scene = {}) {
+        if (!scene.empty()) {
+            auto entry = popups->entryFor(name);
+            ASSERT_TRUE(entry) << name;
+            entry->scene = kPopupScenes + "/" + scene;
+            popups->setEntry(name, *entry);
+        }
+        popups->showPopup(name, Value(record), Value());
+    }
+    std::shared_ptr<host::Scene> scene() const { return popups->shownScene(); }
+    bool press(const std::string& buttonId) {
+        auto s = scene();
+        return s && scenes->pressButton(Value(s), Value(buttonId));
+    }
+    // The payloads of the bus events of that id, in order.
+    std::vector<Value> dispatched(const std::string& eventId) const {
+        std::vector<Value> out;
+        for (const auto& call : host.journal().callsOf("Events", "dispatch"))
+            if (call.args.at(0) == Value(eventId)) out.push_back(call.args.at(1));
+        return out;
+    }
+    size_t count(const char* module, const char* call) const { return host.journal().callsOf(module, call).size(); }
+    bool printed(const std::string& line) const {
+        const auto& all = host.printed();
+        return std::find(all.begin(), all.end(), line) != all.end();
+    }
+};
+
+}  // namespace popuptest
