@@ -3,6 +3,7 @@
 #include "features/orvo/orvo/registerOrvo.h"
 #include "initAndroid/initAndroid.h"
 #include "libs/mvc/registerFramework.h"
+#include "popups/registerPopups.h"
 
 namespace orvo {
 
@@ -10,6 +11,7 @@ void registerApp(runtime::ModuleCatalog& catalog) {
     registerFramework(catalog);
     catalog.add("initAndroid/initAndroid", initAndroid::loadInitAndroid);
     registerOrvo(catalog);
+    registerPopups(catalog);
 }
 
 }  // namespace orvo

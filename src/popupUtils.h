@@ -1,0 +1,63 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "host/modules/Entity.h"
+#include "host/modules/Scene.h"
+#include "runtime/ScriptState.h"
+#include "runtime/Table.h"
+
+// The popup utilities: the functions popup scripts share. Loaded as the module "popupUtils", they become globals
+// of the script state, replacing the framework's `splitString` and `printTable` there.
+namespace orvo::popupUtils {
+
+using runtime::TableRef;
+using runtime::Value;
+
+// Where the coins of a collect start to fly, and their uniform scale there.
+struct DobbersStart {
+    double x = 0;
+    double y = 0;
+    double scale = 1;
+};
+struct Point {
+    double x = 0;
+    double y = 0;
+};
+// The fly-out start core: the scene's "dobbersStart" marker (its absolute position and the width of its scale),
+// else the fallback's point with scale 1, else (0, 0) with scale 1. The UI library passes its own fallback.
+using FlyOutFallback = std::function<std::optional<Point>()>;
+DobbersStart flyOutStart(const std::shared_ptr<host::Scene>& scene, const FlyOutFallback& fallback);
+// The popups' form: the fallback is the centre of the popup rectangle when the init record gives all four of its
+// fields (a 0 counts as given).
+DobbersStart onCollectGetDobbersMarker(const std::shared_ptr<host::Scene>& scene, const TableRef& initRecord);
+// The fly-out record for GrantCollector: `startingPoint` {`x`, `y`} and `scale`.
+TableRef dobbersParams(const DobbersStart& start);
+
+// Centres the text entity, with the "leftItem" and "rightItem" of its text area, on the area's marker
+// ("centerPopUp" and the area's suffix, else "centerPopUp"). Anything missing leaves everything where it is.
+// `trace`, when given, hears each step's values (the UI library's debug line).
+struct CentreTrace {
+    double total = 0;
+    double areaX = 0;
+};
+void centerTextOnPopUp(const std::shared_ptr<host::Scene>& scene, const Value& textId,
+                       const std::function<void(const CentreTrace&)>& trace = {});
+// The suffix of a text area's id: from its ninth character on.
+std::string textAreaSuffix(const std::string& parentId);
+
+void setDefaultCharSpacing(const std::shared_ptr<host::Entity>& entity, const Value& textId, const TableRef& model);
+
+// The pieces between runs of the separator characters (whitespace by default), each through `convert` when
+// given; a plain character set, not a pattern.
+TableRef splitString(const Value& text, const Value& separators = {}, const Value& convert = {});
+// A debug dump through the plain print; anything but a table dumps as "Table is nil".
+void printTable(const Value& table, const Value& indent = {});
+
+// The module body of "popupUtils".
+Value loadPopupUtils(runtime::ScriptState& state, const std::string& name);
+
+}  // namespace orvo::popupUtils
