@@ -15,9 +15,11 @@
 #include "host/desktop/DesktopGamingNetwork.h"
 #include "host/desktop/DesktopHost.h"
 #include "host/desktop/DesktopHttp.h"
+#include "host/desktop/DesktopPopup.h"
 #include "host/desktop/DesktopSmartAsset.h"
 #include "host/desktop/EmbeddedBackend.h"
 #include "host/modules/Events.h"
+#include "host/modules/GameScene.h"
 #include "registerApp.h"
 #include "runtime/ModuleCatalog.h"
 #include "runtime/NumberText.h"
@@ -105,6 +107,47 @@ void typedTrigger(host::Host& host, runtime::ScriptState* state, std::string_vie
                "\"; the triggers are kill and coupon");
 }
 
+// The repository's popup scenes and asset folders, shared with the tests.
+const std::string kPopupScenes = std::string(ORVO_SOURCE_DIR) + "/tests/data/scenes/popups";
+const std::string kPopupAssets = std::string(ORVO_SOURCE_DIR) + "/tests/data/popups";
+
+// Opens the popup of --popup: its scene from --scene or the repository's, its assets from the params or the default.
+void openPopup(host::DesktopPopup& popups, const std::string& name, const std::optional<std::string>& sceneFile,
+               const runtime::TableRef& params) {
+    popups.setSceneFolder(kPopupScenes);
+    popups.setAssetsFolder(kPopupAssets);
+    if (auto entry = popups.entryFor(name)) {
+        if (sceneFile) entry->scene = std::filesystem::absolute(*sceneFile).lexically_normal().string();
+        runtime::Value assets = params ? params->get("assetsPath") : runtime::Value();
+        if (assets.isString() && !assets.asString().empty()) {
+            entry->assets = std::filesystem::absolute(assets.asString()).lexically_normal().string();
+            if (entry->assets.back() != '/') entry->assets += '/';
+        }
+        popups.setEntry(name, *entry);
+    }
+    popups.showPopup(name, runtime::Value(params ? params : runtime::Table::make()), {});
+}
+
+// A press row: the button of the scene it names, else of the popup on screen; inside `parent` when given.
+void pressRow(host::DesktopHost& host, const ScheduledEvent& e) {
+    auto scenes = host.module<host::GameScene>("GameScene");
+    auto popups = host.module<host::DesktopPopup>("Popup");
+    if (!scenes) return;
+    std::shared_ptr<host::Scene> scene =
+        e.scene.empty() ? (popups ? popups->shownScene() : nullptr) : scenes->getSceneById(runtime::Value(e.scene));
+    if (!scene) {
+        host.write("[WARN] orvo-desktop: no scene " + (e.scene.empty() ? std::string("on screen") : e.scene) +
+                   " to press " + e.eventId + " in");
+        return;
+    }
+    if (e.parent.empty()) {
+        scenes->pressButton(runtime::Value(scene), runtime::Value(e.eventId));
+        return;
+    }
+    scenes->pressButton(runtime::Value(scene), runtime::Value(e.eventId), true,
+                        runtime::Value(scene->get(runtime::Value(e.parent))));
+}
+
 int fail(const std::string& message) {
     std::fprintf(stderr, "orvo-desktop: %s\n", message.c_str());
     return 2;
@@ -137,7 +180,7 @@ std::optional<int> DesktopRunner::configure(const std::vector<std::string>& args
         journal_ = std::make_unique<JournalWriter>(*options_.journalFile);
         if (!journal_->good()) return fail("cannot write " + *options_.journalFile);
     }
-    lobby_ = !inputs_.bootstrap && inputs_.launches.empty() && !options_.demo;
+    lobby_ = !inputs_.bootstrap && inputs_.launches.empty() && !options_.demo && !options_.popup;
     if (lobby_) lobbyDefaults(load_.settings);
     return std::nullopt;
 }
@@ -218,6 +261,9 @@ void DesktopRunner::start() {
         smartAsset_->setInitParams(key, inputs_.launches[i]);
         smartAsset_->launch(key);
     }
+    if (options_.popup)
+        if (auto popups = host.module<host::DesktopPopup>("Popup"))
+            openPopup(*popups, *options_.popup, options_.sceneFile, inputs_.popupParams);
     flushJournal();
 
     schedule_ = EventSchedule(std::move(inputs_.events));
@@ -239,6 +285,16 @@ void DesktopRunner::runFrame(long frame) {
                 break;
             case ScheduledEvent::Kind::Trigger:
                 fireTrigger(host, lobbyState_, e.eventId);
+                break;
+            case ScheduledEvent::Kind::Press:
+                pressRow(host, e);
+                break;
+            case ScheduledEvent::Kind::Back:
+                if (auto popups = host.module<host::DesktopPopup>("Popup")) popups->backPressed();
+                break;
+            case ScheduledEvent::Kind::Answer:
+                host.answers().give(e.eventId, e.payload);
+                host.write("orvo-desktop: the next " + e.eventId + " is answered " + runtime::toText(e.payload));
                 break;
         }
     }

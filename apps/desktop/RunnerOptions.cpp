@@ -19,7 +19,11 @@ const char* const kUsage =
     "  --events FILE      a JSON list of {\"frame\": N, \"eventId\": \"...\", \"payload\": {...}} host events;\n"
     "                     {\"frame\", \"gamingNetwork\": ID, \"payload\"} game-server events; {\"frame\", "
     "\"trigger\":\n"
-    "                     \"kill\" | \"coupon\"} the running entry's triggers\n"
+    "                     \"kill\" | \"coupon\"} the running entry's triggers; {\"frame\", \"press\": BUTTON, "
+    "\"scene\",\n"
+    "                     \"parent\"} a button press; {\"frame\", \"back\": true} the back key; {\"frame\", "
+    "\"answer\":\n"
+    "                     \"alert\" | \"share\" | \"permission\", \"value\"} what the player or the system answers\n"
     "  --frames N         frames to run (default 120)\n"
     "  --dt SECONDS       frame time (default 1/60)\n"
     "  --realtime         pace the frames at wall-clock time; the triggers kill and coupon are read from standard\n"
@@ -30,6 +34,9 @@ const char* const kUsage =
     "  --answers DIR      canned answers of the embedded back-end in front of the built-in ones\n"
     "  --assets DIR       the lobby's assets path (its view configuration) instead of its configuration folder\n"
     "  --log-frames       prefix each log line with the frame number\n"
+    "  --popup NAME       open the popup NAME instead of the lobby (its scene from tests/data/scenes/popups)\n"
+    "  --params FILE      the JSON object the popup's opener gives (with --popup)\n"
+    "  --scene FILE       the popup's scene file instead of the repository's (with --popup)\n"
     "  (each option that takes one value may be given once)\n"
     "Without --bootstrap, --launch or --demo the lobby's desktop entry starts on the embedded back-end (the answers\n"
     "in host/desktop/answers) unless --server names real back-ends.\n";
@@ -53,6 +60,9 @@ std::optional<std::string>* singleText(RunnerOptions& o, const std::string& name
     if (name == "--journal") return &o.journalFile;
     if (name == "--answers") return &o.answersDir;
     if (name == "--assets") return &o.assetsDir;
+    if (name == "--popup") return &o.popup;
+    if (name == "--params") return &o.paramsFile;
+    if (name == "--scene") return &o.sceneFile;
     return nullptr;
 }
 
@@ -141,8 +151,10 @@ ParsedOptions parseRunnerOptions(const std::vector<std::string>& args) {
             o.dt = *n;
         }
     }
-    if (o.assetsDir && (o.bootstrapFile || !o.launchFiles.empty() || o.demo))
-        out.error = "--assets is for the lobby's main job, not with --bootstrap, --launch or --demo";
+    if (o.assetsDir && (o.bootstrapFile || !o.launchFiles.empty() || o.demo || o.popup))
+        out.error = "--assets is for the lobby's main job, not with --bootstrap, --launch, --demo or --popup";
+    if ((o.paramsFile || o.sceneFile) && !o.popup) out.error = "--params and --scene go with --popup";
+    if (o.popup && o.popup->empty()) out.error = "--popup needs a popup name";
     return out;
 }
 
@@ -178,6 +190,15 @@ std::optional<std::vector<ScheduledEvent>> readEvents(const std::string& file, s
         } else if (record && record->has("trigger")) {
             kind = ScheduledEvent::Kind::Trigger;
             eventId = record->get("trigger");
+        } else if (record && record->has("press")) {
+            kind = ScheduledEvent::Kind::Press;
+            eventId = record->get("press");
+        } else if (record && record->has("back")) {
+            kind = ScheduledEvent::Kind::Back;
+            eventId = "back";
+        } else if (record && record->has("answer")) {
+            kind = ScheduledEvent::Kind::Answer;
+            eventId = record->get("answer");
         }
         runtime::Value payload = record ? record->get("payload") : runtime::Value();
         std::string where = file + ": event " + std::to_string(i);
@@ -188,14 +209,37 @@ std::optional<std::vector<ScheduledEvent>> readEvents(const std::string& file, s
             return std::nullopt;
         }
         if (!eventId.isString() || eventId.asString().empty()) {
-            error = where + " needs an \"eventId\", \"gamingNetwork\" or \"trigger\" text";
+            error = where + " needs an \"eventId\", \"gamingNetwork\", \"trigger\", \"press\" or \"answer\" text";
             return std::nullopt;
         }
-        if (!payload.isNil() && !payload.isTable()) {
+        if (kind == ScheduledEvent::Kind::Back && record->get("back") != runtime::Value(true)) {
+            error = where + ": \"back\" must be true";
+            return std::nullopt;
+        }
+        if (kind == ScheduledEvent::Kind::Answer) {
+            static const std::set<std::string> answers{"alert", "share", "permission"};
+            if (!answers.count(eventId.asString())) {
+                error = where + ": \"answer\" must be \"alert\", \"share\" or \"permission\"";
+                return std::nullopt;
+            }
+            payload = record->get("value");
+        } else if (!payload.isNil() && !payload.isTable()) {
             error = where + ": \"payload\" must be a JSON object";
             return std::nullopt;
         }
-        events.push_back({static_cast<long>(frame.asNumber()), eventId.asString(), payload, kind});
+        ScheduledEvent event{static_cast<long>(frame.asNumber()), eventId.asString(), payload, kind};
+        if (kind == ScheduledEvent::Kind::Press) {
+            for (auto [key, field] : {std::pair{"scene", &event.scene}, {"parent", &event.parent}}) {
+                runtime::Value v = record->get(key);
+                if (v.isNil()) continue;
+                if (!v.isString() || v.asString().empty()) {
+                    error = where + ": \"" + key + "\" must be a text";
+                    return std::nullopt;
+                }
+                *field = v.asString();
+            }
+        }
+        events.push_back(std::move(event));
     }
     if (list->count() != list->length()) {
         error = file + " holds no JSON list of events";
@@ -219,6 +263,14 @@ std::optional<std::string> readRunnerInputs(const RunnerOptions& options, Runner
         auto events = readEvents(*options.eventsFile, error);
         if (!events) return error;
         in.events = std::move(*events);
+    }
+    if (options.paramsFile) {
+        in.popupParams = readJsonObject(*options.paramsFile, error);
+        if (!in.popupParams) return error;
+    }
+    if (options.sceneFile) {
+        std::error_code ec;
+        if (!std::filesystem::is_regular_file(*options.sceneFile, ec)) return "cannot read " + *options.sceneFile;
     }
     for (const auto* dir : {&options.answersDir, &options.assetsDir}) {
         std::error_code ec;

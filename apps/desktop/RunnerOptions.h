@@ -17,6 +17,9 @@ struct RunnerOptions {
     std::optional<std::string> journalFile;    // --journal FILE: one JSON line per host call
     std::optional<std::string> answersDir;     // --answers DIR: canned answers over the built-in ones
     std::optional<std::string> assetsDir;      // --assets DIR: the main job's assets path
+    std::optional<std::string> popup;          // --popup NAME: open that popup instead of the lobby
+    std::optional<std::string> paramsFile;     // --params FILE: the popup opener's record (JSON object)
+    std::optional<std::string> sceneFile;      // --scene FILE: the popup's scene instead of the repository's
     long frames = 120;                         // --frames N
     double dt = 1.0 / 60;                      // --dt SECONDS
     bool realtime = false;                     // --realtime
@@ -35,13 +38,17 @@ ParsedOptions parseRunnerOptions(const std::vector<std::string>& args);
 extern const char* const kUsage;
 
 // What to do at the start of a frame (frames count from 1): a host event on the bus ({"eventId"}), a game-server
-// event ({"gamingNetwork"}), or one of the running entry's triggers ({"trigger": "kill"}).
+// event ({"gamingNetwork"}), one of the running entry's triggers ({"trigger": "kill"}), a button press ({"press",
+// optional "scene" and "parent"}), the back key ({"back": true}), or the answer a player or the system gives
+// ({"answer": "alert" | "share" | "permission", "value"}).
 struct ScheduledEvent {
-    enum class Kind { Host, GamingNetwork, Trigger };
+    enum class Kind { Host, GamingNetwork, Trigger, Press, Back, Answer };
     long frame = 1;
-    std::string eventId;  // the event id, or the trigger's name
-    runtime::Value payload;
+    std::string eventId;     // the event id, the trigger's name, the button's id or the answer's kind
+    runtime::Value payload;  // the event's payload, or the answer's value
     Kind kind = Kind::Host;
+    std::string scene{};   // a press: the scene's id, else the popup on screen's
+    std::string parent{};  // a press: the id of the entity the button is inside
 };
 
 // Row frames must be whole numbers that a double holds exactly.
@@ -57,6 +64,7 @@ struct RunnerInputs {
     runtime::TableRef bootstrap;
     std::vector<runtime::TableRef> launches;
     std::vector<ScheduledEvent> events;
+    runtime::TableRef popupParams;
 };
 // Reads the files and checks the folders the options name; the message when one cannot be used.
 std::optional<std::string> readRunnerInputs(const RunnerOptions& options, RunnerInputs& inputs);

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "host/Host.h"
+#include "host/desktop/DesktopAnswers.h"
 #include "host/desktop/DesktopSettings.h"
 
 namespace host {
@@ -21,6 +22,9 @@ public:
     const DesktopSettings& settings() const { return *settings_; }
     DesktopSettings& settings() { return *settings_; }
 
+    // What the player or the system answers when a module asks (an alert's button, a share sheet, a permission).
+    DesktopAnswers& answers() { return answers_; }
+
     // The database file of the app configuration and the local cache, or nothing when they are kept in memory.
     std::optional<std::filesystem::path> databaseFile() const;
     static constexpr const char* kDatabaseName = "host.db";
@@ -28,6 +32,7 @@ public:
 private:
     std::shared_ptr<DesktopSettings> settings_;
     std::shared_ptr<SqliteStore> store_;
+    DesktopAnswers answers_;
 };
 
 }  // namespace host

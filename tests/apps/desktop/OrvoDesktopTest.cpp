@@ -105,6 +105,9 @@ TEST_F(Desktop, BadOptionsAndFilesStopTheRunWithCodeTwo) {
     dir.write("list.json", "[1, 2]");
     dir.write("broken.json", "{");
     dir.write("badEvents.json", R"([{"frame": 1}])");
+    dir.write("badBack.json", R"([{"frame": 1, "back": false}])");
+    dir.write("badAnswer.json", R"([{"frame": 1, "answer": "sms", "value": 1}])");
+    dir.write("badPress.json", R"([{"frame": 1, "press": "ok", "parent": 5}])");
     std::filesystem::create_directories(dir.path() / "folder");
     const std::string frames[] = {"1e300", "9223372036854775808", "-1", "0", "1.5", "\"2\"", "null"};
     for (size_t i = 0; i < std::size(frames); ++i)
@@ -123,7 +126,15 @@ TEST_F(Desktop, BadOptionsAndFilesStopTheRunWithCodeTwo) {
         {{"--launch", path("missing.json")}, "cannot read " + path("missing.json")},
         {{"--launch", path("list.json")}, path("list.json") + " holds no JSON object"},
         {{"--bootstrap", path("broken.json")}, path("broken.json") + " is not JSON"},
-        {{"--events", path("badEvents.json")}, "event 1 needs an \"eventId\", \"gamingNetwork\" or \"trigger\" text"},
+        {{"--events", path("badEvents.json")},
+         "event 1 needs an \"eventId\", \"gamingNetwork\", \"trigger\", \"press\" or \"answer\" text"},
+        {{"--events", path("badBack.json")}, "event 1: \"back\" must be true"},
+        {{"--events", path("badAnswer.json")}, "event 1: \"answer\" must be \"alert\", \"share\" or \"permission\""},
+        {{"--events", path("badPress.json")}, "event 1: \"parent\" must be a text"},
+        {{"--params", path("broken.json")}, "--params and --scene go with --popup"},
+        {{"--popup", "GenericPopup", "--params", path("list.json")}, path("list.json") + " holds no JSON object"},
+        {{"--popup", "GenericPopup", "--scene", path("missing.json")}, "cannot read " + path("missing.json")},
+        {{"--popup", "GenericPopup", "--assets", path("folder")}, "--assets is for the lobby's main job"},
         {{"--events", path("folder")}, "cannot read " + path("folder") + ": it is a folder"},
         {{"--answers", path("missing")}, "cannot read " + path("missing") + ": it is no folder"},
         {{"--assets", path("list.json")}, "cannot read " + path("list.json") + ": it is no folder"},
@@ -257,4 +268,37 @@ TEST_F(Desktop, TheMainJobKillsAndAFailedMachineLoadEndWithNothingLeftBehind) {
         absent.insert(absent.end(), {"keeps no live commands", "bad context"});
         for (const auto& line : absent) EXPECT_EQ(r.out.find(line), std::string::npos) << line << "\n" << r.out;
     }
+}
+
+TEST_F(Desktop, APopupOpensFromItsParamsAndAPressRowClosesIt) {
+    dir.write("params.json", R"({"text": "Sure?", "popupClosedEventPrefix": "RUN_",
+        "buttonsParams": [{"text": "Yes"}, {"text": "No", "buttonId": 7}]})");
+    dir.write("events.json", R"([{"frame": 2, "back": true}, {"frame": 3, "press": "btn2_2", "parent": "btsASE"},
+        {"frame": 4, "answer": "alert", "value": 1}])");
+    auto r = run({"--popup", "GenericPopup", "--params", path("params.json"), "--events", path("events.json"),
+                  "--journal", path("journal.jsonl"), "--frames", "5"});
+    ASSERT_EQ(r.code, 0) << r.err;
+    int closeFrame = 0, resultFrame = 0;
+    std::vector<std::string> popupEvents;
+    for (const auto& line : journal("journal.jsonl")) {
+        if (line["module"] == "Popup" && line["call"] == "closePopup") closeFrame = line["frame"];
+        if (line["module"] != "Events" || line["call"] != "dispatch") continue;
+        std::string id = line["args"][0];
+        if (id == "RUN_GENERIC_POPUP_BUTTON_CLICKED") {
+            resultFrame = line["frame"];
+            EXPECT_EQ(line["args"][1]["buttonId"], 7);
+        }
+        if (id.find("POPUP") != std::string::npos) popupEvents.push_back(id);
+    }
+    EXPECT_EQ(resultFrame, 3);
+    EXPECT_EQ(closeFrame, 3);
+    EXPECT_EQ(popupEvents,
+              (std::vector<std::string>{"POPUP_LOADED", "POPUP_DISPLAYED", "RUN_GENERIC_POPUP_BUTTON_CLICKED",
+                                        "POPUP_CLOSED", "LAST_POPUP_CLOSED"}));
+    EXPECT_NE(r.out.find("orvo-desktop: the next alert is answered 1"), std::string::npos) << r.out;
+
+    // An unknown popup is said, and the run goes on.
+    auto unknown = run({"--popup", "NoSuchPopup", "--frames", "1"});
+    EXPECT_EQ(unknown.code, 0);
+    EXPECT_NE(unknown.out.find("Popup: no popup named NoSuchPopup; nothing is shown"), std::string::npos);
 }
