@@ -86,34 +86,27 @@ std::optional<PopupEntry> DesktopPopup::entryFor(const std::string& name) const 
 void DesktopPopup::showPopup(const std::string& name, const Value& params, const Value& flag) {
     record("showPopup", {name, params, flag});
     shown_.push_back({"showPopup", name, deepCopy(params)});
-    auto entry = lookUp(name);
-    if (!entry) {
-        host_.write("Popup: no popup named " + name + "; nothing is shown");
-        return;
-    }
-    auto popup = std::make_shared<Open>();
-    popup->id = shared_->nextId++;
-    popup->name = name;
-    popup->entry = *entry;
-    popup->record = params.isTable() ? deepCopy(params).asTable() : Table::make();
-    shared_->waiting.push_back(popup);
-    pump();
+    enqueue(name, {}, params.isTable() ? deepCopy(params).asTable() : Table::make());
 }
 
 void DesktopPopup::showBundledPopup(const std::string& name, const std::string& assets) {
     record("showBundledPopup", {name, assets});
     shown_.push_back({"showBundledPopup", name, Value(assets)});
+    enqueue(name, folder(folder(assetsFolder_) + assets), Table::make());
+}
+
+void DesktopPopup::enqueue(const std::string& name, const std::string& assets, TableRef record) {
     auto entry = lookUp(name);
     if (!entry) {
         host_.write("Popup: no popup named " + name + "; nothing is shown");
         return;
     }
-    entry->assets = folder(folder(assetsFolder_) + assets);
+    if (!assets.empty()) entry->assets = assets;
     auto popup = std::make_shared<Open>();
     popup->id = shared_->nextId++;
     popup->name = name;
     popup->entry = *entry;
-    popup->record = Table::make();
+    popup->record = std::move(record);
     shared_->waiting.push_back(popup);
     pump();
 }

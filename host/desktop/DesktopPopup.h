@@ -71,6 +71,8 @@ public:
 private:
     struct Open;
     struct Shared;
+    // Queues the popup of that name (its assets from `assets` when given) and opens it when its turn has come.
+    void enqueue(const std::string& name, const std::string& assets, runtime::TableRef record);
     void open(const std::shared_ptr<Open>& popup);
     void pump();
     void close(const std::shared_ptr<Open>& popup);
