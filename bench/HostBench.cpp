@@ -11,7 +11,7 @@ namespace {
 void BM_BusDispatch(benchmark::State& st) {
     host::TestHost host;
     host.journal().setEnabled(false);
-    auto events = host.module<host::Events>("Events");
+    auto events = host.module<host::Events>();
     int calls = 0;
     auto cb = runtime::Function::closure([&](runtime::Args) {
         ++calls;

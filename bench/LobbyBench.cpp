@@ -21,7 +21,7 @@ const std::string kSrc = (std::filesystem::path(__FILE__).parent_path().parent_p
 
 // The lobby's start ends at its first request: the stand-in only counts it.
 struct CountingHttp : host::Http {
-    explicit CountingHttp(host::Journal& j) : host::Http("Http", j) {}
+    explicit CountingHttp(host::Journal& j) : host::Http(j) {}
     std::string getUrlForSubDomain(const std::string& key) override { return "http://" + key + "/"; }
     std::string getClosetApiUrl() override { return "http://closet/"; }
     std::string getChequeUrl() override { return "http://cheque/"; }
@@ -54,7 +54,7 @@ void BM_LobbyStart(benchmark::State& st) {
     testutil::UtilState util;
     auto http = std::make_shared<CountingHttp>(util.host.journal());
     util.host.addModule(http);
-    util.host.addModule(std::make_shared<UstrelOnly>("SmartAsset", util.host.journal()));
+    util.host.addModule(std::make_shared<UstrelOnly>(util.host.journal()));
     util.host.appConfig()->set("enableAvatarFeature", true);
     util.host.journal().setEnabled(false);
     auto catalog = std::make_shared<runtime::ModuleCatalog>();

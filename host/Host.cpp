@@ -17,7 +17,7 @@ Host::~Host() {
 }
 
 void Host::addModule(std::shared_ptr<HostModule> module) {
-    std::string name = module->moduleName();
+    std::string name(module->moduleName());
     modules_[name] = std::move(module);
 }
 

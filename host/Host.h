@@ -34,9 +34,14 @@ public:
     void addModule(std::shared_ptr<HostModule> module);
     void removeModule(std::string_view name);
     std::shared_ptr<HostModule> module(std::string_view name) const;
+    // By type: the module under the interface's name, if it is of type T (an interface or an implementation).
     template <class T>
-    std::shared_ptr<T> module(std::string_view name) const {
-        return std::dynamic_pointer_cast<T>(module(name));
+    std::shared_ptr<T> module() const {
+        return std::dynamic_pointer_cast<T>(module(T::kName));
+    }
+    template <class T>
+    void removeModule() {
+        removeModule(T::kName);
     }
 
     // A new script state wired to this host: its prints reach the host's output, and bindModule finds the

@@ -53,9 +53,14 @@ public:
     ObjectRef bindModule(std::string_view name);
     // A module bound earlier, or null.
     ObjectRef boundModule(std::string_view name) const;
+    // By type: T names its module as `T::kName`.
     template <class T>
-    std::shared_ptr<T> bound(std::string_view name) const {
-        return std::dynamic_pointer_cast<T>(boundModule(name));
+    std::shared_ptr<T> bound() const {
+        return std::dynamic_pointer_cast<T>(boundModule(T::kName));
+    }
+    template <class T>
+    std::shared_ptr<T> bind() {
+        return std::dynamic_pointer_cast<T>(bindModule(T::kName));
     }
 
     // Module loading: a module runs at most once per state; a failed load leaves no record, so a later

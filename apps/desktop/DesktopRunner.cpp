@@ -229,12 +229,12 @@ void DesktopRunner::start() {
     for (const auto& warning : backendWarnings) host.write(warning);
     for (const auto& warning : load_.warnings) host.write(warning);
     if (journal_) host.journal().setEnabled(true);
-    components_ = host.module<host::DesktopComponentManager>("ComponentManager");
-    smartAsset_ = host.module<host::DesktopSmartAsset>("SmartAsset");
-    events_ = host.module<host::Events>("Events");
-    http_ = host.module<host::DesktopHttp>("Http");
-    gaming_ = host.module<host::DesktopGamingNetwork>("GamingNetwork");
-    downloads_ = host.module<host::DesktopDownloadManager>("DownloadManager");
+    components_ = host.module<host::DesktopComponentManager>();
+    smartAsset_ = host.module<host::DesktopSmartAsset>();
+    events_ = host.module<host::Events>();
+    http_ = host.module<host::DesktopHttp>();
+    gaming_ = host.module<host::DesktopGamingNetwork>();
+    downloads_ = host.module<host::DesktopDownloadManager>();
 
     auto app = std::make_shared<runtime::ModuleCatalog>();
     orvo::registerApp(*app);

@@ -10,7 +10,7 @@ namespace host {
 
 using runtime::Value;
 
-Events::Events(Host& host, Journal& journal) : HostModule("Events", journal), host_(host) {
+Events::Events(Host& host, Journal& journal) : HostModule(kName, journal), host_(host) {
     host_.onStateEnd([this](runtime::ScriptState& state) { dropState(state); });
 }
 

@@ -45,7 +45,7 @@ public:
 };
 
 FrameTimer::FrameTimer(Host& host, Journal& journal)
-    : Timer("Timer", journal), host_(host), self_(std::make_shared<FrameTimer*>(this)) {
+    : Timer(journal), host_(host), self_(std::make_shared<FrameTimer*>(this)) {
     std::weak_ptr<FrameTimer*> weak = self_;
     host_.addFrameTask(Host::FramePhase::Timers, [weak](double) {
         if (auto module = weak.lock()) (*module)->tick();

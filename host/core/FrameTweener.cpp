@@ -76,7 +76,7 @@ public:
 };
 
 FrameTweener::FrameTweener(Host& host, Journal& journal)
-    : Tweener("Tweener", journal), host_(host), self_(std::make_shared<FrameTweener*>(this)) {
+    : Tweener(journal), host_(host), self_(std::make_shared<FrameTweener*>(this)) {
     std::weak_ptr<FrameTweener*> weak = self_;
     host_.addFrameTask(Host::FramePhase::Timers, [weak](double) {
         if (auto module = weak.lock()) (*module)->tick();

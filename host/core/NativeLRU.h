@@ -42,7 +42,7 @@ private:
 
 class NativeLRU : public LRU {
 public:
-    NativeLRU(Host& host, Journal& journal) : LRU("LRU", journal), host_(host) {}
+    NativeLRU(Host& host, Journal& journal) : LRU(journal), host_(host) {}
 
     // A maximum below 1 counts as 1 and a percentage outside 0..100 is clamped, each with a log line.
     std::shared_ptr<LruList> createInstance(double maxSize, double clearPercentage) override;

@@ -5,7 +5,7 @@
 namespace host {
 
 DesktopAppConfig::DesktopAppConfig(Host& host, Journal& journal, std::shared_ptr<SqliteStore> store, Values startValues)
-    : AppConfig("AppConfig", journal), host_(host), store_(std::move(store)), startValues_(std::move(startValues)) {}
+    : AppConfig(journal), host_(host), store_(std::move(store)), startValues_(std::move(startValues)) {}
 
 void DesktopAppConfig::load() {
     if (loaded_) return;

@@ -60,7 +60,7 @@ const DesktopComponentManager::Component* DesktopComponentManager::Registry::fin
 }
 
 DesktopComponentManager::DesktopComponentManager(Host& host, Journal& journal, std::shared_ptr<AppPackage> app)
-    : ComponentManager("ComponentManager", journal),
+    : ComponentManager(journal),
       host_(host),
       app_(app ? std::move(app) : std::make_shared<AppPackage>()),
       registry_(std::make_shared<Registry>()) {

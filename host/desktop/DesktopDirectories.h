@@ -14,7 +14,7 @@ namespace host {
 class DesktopDirectories : public Directories {
 public:
     DesktopDirectories(Journal& journal, std::shared_ptr<const AppPackage> app)
-        : Directories("Directories", journal), app_(std::move(app)) {}
+        : Directories(journal), app_(std::move(app)) {}
 
     std::vector<std::string> listDirectories(const std::string& dir) override {
         record("listDirectories", {dir});

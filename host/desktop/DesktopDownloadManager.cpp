@@ -44,7 +44,7 @@ long milliseconds(double seconds) {
 
 DesktopDownloadManager::DesktopDownloadManager(Host& host, Journal& journal,
                                                std::shared_ptr<const DesktopSettings> settings)
-    : DownloadManager("DownloadManager", journal),
+    : DownloadManager(journal),
       host_(host),
       settings_(std::move(settings)),
       self_(std::make_shared<DesktopDownloadManager*>(this)) {

@@ -7,7 +7,7 @@ namespace host {
 using runtime::Value;
 
 DesktopGamingNetwork::DesktopGamingNetwork(Host& host, Journal& journal)
-    : GamingNetwork("GamingNetwork", journal), host_(host), self_(std::make_shared<DesktopGamingNetwork*>(this)) {
+    : GamingNetwork(journal), host_(host), self_(std::make_shared<DesktopGamingNetwork*>(this)) {
     std::weak_ptr<DesktopGamingNetwork*> weak = self_;
     host_.onStateEnd([weak](runtime::ScriptState& state) {
         auto module = weak.lock();

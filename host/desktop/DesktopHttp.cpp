@@ -26,7 +26,7 @@ long milliseconds(double seconds) {
 }  // namespace
 
 DesktopHttp::DesktopHttp(Host& host, Journal& journal, std::shared_ptr<const DesktopSettings> settings)
-    : Http("Http", journal), host_(host), settings_(std::move(settings)), self_(std::make_shared<DesktopHttp*>(this)) {
+    : Http(journal), host_(host), settings_(std::move(settings)), self_(std::make_shared<DesktopHttp*>(this)) {
     std::weak_ptr<DesktopHttp*> weak = self_;
     host_.addFrameTask(Host::FramePhase::Completions, [weak](double) {
         if (auto module = weak.lock()) (*module)->transfers_.poll();

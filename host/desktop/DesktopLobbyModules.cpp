@@ -55,7 +55,7 @@ std::shared_ptr<Scene> DesktopGameFrame::getScene() {
     if (auto held = std::dynamic_pointer_cast<FrameScene>(scene_); held && !held->released()) return scene_;
     const std::string& id = settings_->frameSceneId;
     if (id.empty()) return nullptr;
-    auto scenes = host_.module<GameScene>("GameScene");
+    auto scenes = host_.module<GameScene>();
     return scenes ? scenes->getSceneById(Value(id)) : nullptr;
 }
 

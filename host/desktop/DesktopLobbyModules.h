@@ -19,7 +19,7 @@ namespace host {
 class DesktopGameFrame : public GameFrame {
 public:
     DesktopGameFrame(Host& host, Journal& journal, std::shared_ptr<const DesktopLobbySettings> settings)
-        : GameFrame("GameFrame", journal), host_(host), settings_(std::move(settings)) {}
+        : GameFrame(journal), host_(host), settings_(std::move(settings)) {}
     std::shared_ptr<Scene> getScene() override;
 
     // The runner's and the tests' side, not journalled.
@@ -36,7 +36,7 @@ private:
 class DesktopSlotsGame : public SlotsGame {
 public:
     DesktopSlotsGame(Journal& journal, std::shared_ptr<DesktopLobbySettings> settings)
-        : SlotsGame("SlotsGame", journal), settings_(std::move(settings)) {}
+        : SlotsGame(journal), settings_(std::move(settings)) {}
     std::shared_ptr<SlotMachine> getCurrent() override;
     void leaveGame(const runtime::Value& flag) override;
     bool isActiveGame() override;
@@ -54,7 +54,7 @@ private:
 class DesktopScriptUtils : public ScriptUtils {
 public:
     DesktopScriptUtils(Host& host, Journal& journal, std::shared_ptr<const DesktopLobbySettings> settings)
-        : ScriptUtils("ScriptUtils", journal), host_(host), settings_(std::move(settings)) {}
+        : ScriptUtils(journal), host_(host), settings_(std::move(settings)) {}
     bool isMemoryLow() override;
     void appResetAndLogin() override;
     runtime::TableRef jsonFileToScriptTable(const runtime::Value& path, const runtime::Value& optional = {}) override;
@@ -70,7 +70,7 @@ private:
 // The context-configuration store, in memory: properties by context name.
 class DesktopContextConfig : public ContextConfig {
 public:
-    explicit DesktopContextConfig(Journal& journal) : ContextConfig("_ContextConfig", journal) {}
+    explicit DesktopContextConfig(Journal& journal) : ContextConfig(journal) {}
     void _setPropertyOnSpecificContext(const std::string& contextName, const std::string& propertyName,
                                        const runtime::Value& value) override;
 

@@ -13,7 +13,7 @@ namespace host {
 class DesktopLocalCache : public LocalCache {
 public:
     DesktopLocalCache(Journal& journal, std::shared_ptr<SqliteStore> store)
-        : LocalCache("LocalCache", journal), store_(std::move(store)) {}
+        : LocalCache(journal), store_(std::move(store)) {}
 
     std::optional<std::string> readFromLocalCache(const std::string& key) override;
     void writeToLocalCache(const std::string& key, const std::string& text) override;

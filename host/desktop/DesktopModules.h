@@ -18,7 +18,7 @@ namespace host {
 // The desktop has no native alert: it is written to standard error, out of the system's log lines.
 class DesktopAlerts : public Alerts {
 public:
-    DesktopAlerts(Journal& journal, bool echo) : Alerts("Alerts", journal), echo_(echo) {}
+    DesktopAlerts(Journal& journal, bool echo) : Alerts(journal), echo_(echo) {}
     void showSimpleAlert(const std::string& title, const std::string& text, const std::string& button,
                          bool flag) override;
 
@@ -30,7 +30,7 @@ private:
 class DesktopPlatformAppData : public PlatformAppData {
 public:
     DesktopPlatformAppData(Journal& journal, std::shared_ptr<const DesktopSettings> settings)
-        : PlatformAppData("PlatformAppData", journal), settings_(std::move(settings)) {}
+        : PlatformAppData(journal), settings_(std::move(settings)) {}
     bool isDevelopVersion() override;
     runtime::TableRef getDisplayScale(const runtime::Value& targetWidth = {},
                                       const runtime::Value& targetHeight = {}) override;
@@ -48,7 +48,7 @@ private:
 // Whole numbers with comma digit grouping: 1234 reads "1,234".
 class DesktopStringUtils : public StringUtils {
 public:
-    explicit DesktopStringUtils(Journal& journal) : StringUtils("StringUtils", journal) {}
+    explicit DesktopStringUtils(Journal& journal) : StringUtils(journal) {}
     std::string getNumberString(double n) override;
 };
 
@@ -64,7 +64,7 @@ public:
     };
 
     DesktopAnalytics(Journal& journal, std::shared_ptr<DesktopSettings> settings)
-        : Analytics("Analytics", journal), settings_(std::move(settings)) {}
+        : Analytics(journal), settings_(std::move(settings)) {}
 
     void reportAnalytics(const std::string& feature, const std::string& context, const std::string& action,
                          const runtime::TableRef& params) override;
@@ -98,7 +98,7 @@ private:
 class DesktopScreen : public Screen {
 public:
     DesktopScreen(Journal& journal, std::shared_ptr<const DesktopSettings> settings)
-        : Screen("Screen", journal), settings_(std::move(settings)) {}
+        : Screen(journal), settings_(std::move(settings)) {}
     runtime::TableRef size() override;
     runtime::TableRef getScaledScreenSize() override;
 
@@ -112,7 +112,7 @@ class DesktopServerTimeManager : public ServerTimeManager {
 public:
     explicit DesktopServerTimeManager(Journal& journal, const Host* host = nullptr,
                                       std::shared_ptr<const DesktopSettings> settings = nullptr)
-        : ServerTimeManager("ServerTimeManager", journal), host_(host), settings_(std::move(settings)) {}
+        : ServerTimeManager(journal), host_(host), settings_(std::move(settings)) {}
     double getServerTime() override;
 
 private:

@@ -50,7 +50,7 @@ struct DesktopPopup::Shared {
 };
 
 DesktopPopup::DesktopPopup(Host& host, Journal& journal, std::shared_ptr<const AppPackage> app)
-    : Popup("Popup", journal), host_(host), app_(std::move(app)), shared_(std::make_shared<Shared>()) {
+    : Popup(journal), host_(host), app_(std::move(app)), shared_(std::make_shared<Shared>()) {
     shared_->owner = this;
     std::weak_ptr<Shared> weak = shared_;
     host_.onStateEnd([weak](runtime::ScriptState& state) {

@@ -15,7 +15,7 @@ namespace host {
 // The desktop has no coins to fly: each collect is journalled and written as a log line.
 class DesktopGrantCollector : public GrantCollector {
 public:
-    DesktopGrantCollector(Host& host, Journal& journal) : GrantCollector("GrantCollector", journal), host_(host) {}
+    DesktopGrantCollector(Host& host, Journal& journal) : GrantCollector(journal), host_(host) {}
     void acceptCheque(const runtime::Value& chequeId, const runtime::Value& dobbersParams = {},
                       const runtime::Value& chequeRecord = {}) override;
     void acceptGrant(const runtime::Value& grantType, const runtime::Value& dobbersParams = {}) override;
@@ -31,7 +31,7 @@ private:
 class DesktopWebUtils : public WebUtils {
 public:
     DesktopWebUtils(Host& host, Journal& journal, std::shared_ptr<const DesktopSettings> settings)
-        : WebUtils("WebUtils", journal), host_(host), settings_(std::move(settings)) {}
+        : WebUtils(journal), host_(host), settings_(std::move(settings)) {}
     bool launchUrl(const runtime::Value& url) override;
 
     const std::vector<std::string>& launched() const { return launched_; }

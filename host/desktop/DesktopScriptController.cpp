@@ -7,7 +7,7 @@
 namespace host {
 
 DesktopScriptController::DesktopScriptController(Host& host, Journal& journal)
-    : ScriptController("ScriptController", journal), host_(host), registry_(std::make_shared<Registry>()) {
+    : ScriptController(journal), host_(host), registry_(std::make_shared<Registry>()) {
     std::weak_ptr<Registry> weak = registry_;
     host_.onStateEnd([weak](runtime::ScriptState& state) {
         if (auto registry = weak.lock())

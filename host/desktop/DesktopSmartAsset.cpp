@@ -10,10 +10,7 @@ using runtime::Table;
 using runtime::Value;
 
 DesktopSmartAsset::DesktopSmartAsset(Host& host, Journal& journal, std::shared_ptr<DesktopComponentManager> components)
-    : SmartAsset("SmartAsset", journal),
-      host_(host),
-      components_(std::move(components)),
-      registry_(std::make_shared<Registry>()) {
+    : SmartAsset(journal), host_(host), components_(std::move(components)), registry_(std::make_shared<Registry>()) {
     std::weak_ptr<Registry> weak = registry_;
     host_.onStateEnd([weak](runtime::ScriptState& state) {
         if (auto registry = weak.lock())
@@ -106,7 +103,7 @@ void DesktopSmartAsset::preload(const std::string& key) {
 }
 
 void DesktopSmartAsset::downloadPackage(const std::string& key, const std::string& url, const Value& version) {
-    auto downloads = host_.module<DownloadManager>("DownloadManager");
+    auto downloads = host_.module<DownloadManager>();
     auto bundleId = downloads ? downloads->hashResourceURL(url) : std::nullopt;
     if (!bundleId) {
         host_.write("[WARN] SmartAsset.preload: the package address of " + key + " cannot be downloaded: " + url);
@@ -202,7 +199,7 @@ void DesktopSmartAsset::finishDestroy(const std::string& key) {
 }
 
 void DesktopSmartAsset::announce(std::string_view prefix, const std::string& key) {
-    if (auto events = host_.module<Events>("Events"))
+    if (auto events = host_.module<Events>())
         events->dispatch(std::string(prefix) + key, Value(Table::record({{"assetKey", key}})));
 }
 

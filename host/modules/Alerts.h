@@ -9,7 +9,8 @@ namespace host {
 // Native alerts.
 class Alerts : public HostModule {
 public:
-    using HostModule::HostModule;
+    static constexpr std::string_view kName = "Alerts";
+    explicit Alerts(Journal& journal) : HostModule(kName, journal) {}
     // A one-button alert; `flag` is passed through to the platform.
     virtual void showSimpleAlert(const std::string& title, const std::string& text, const std::string& button,
                                  bool flag) = 0;

@@ -11,7 +11,8 @@ namespace host {
 // The host's analytics: reports, and the player's figures for report parameters.
 class Analytics : public HostModule {
 public:
-    using HostModule::HostModule;
+    static constexpr std::string_view kName = "Analytics";
+    explicit Analytics(Journal& journal) : HostModule(kName, journal) {}
     virtual void reportAnalytics(const std::string& feature, const std::string& context, const std::string& action,
                                  const runtime::TableRef& params) = 0;
     // Neutral defaults, so that a host without the player's figures still answers.

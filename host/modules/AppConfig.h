@@ -18,7 +18,8 @@ namespace host {
 // a log line. The empty key is a key like any other.
 class AppConfig : public HostModule {
 public:
-    using HostModule::HostModule;
+    static constexpr std::string_view kName = "AppConfig";
+    explicit AppConfig(Journal& journal) : HostModule(kName, journal) {}
     virtual bool getBoolean(const std::string& key) = 0;
     virtual std::optional<double> getNumber(const std::string& key) = 0;
     virtual std::optional<std::string> getString(const std::string& key) = 0;

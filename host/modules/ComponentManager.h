@@ -20,7 +20,8 @@ namespace host {
 // - Components are keyed by name: an unload finds the component whatever its folder is written as.
 class ComponentManager : public HostModule {
 public:
-    using HostModule::HostModule;
+    static constexpr std::string_view kName = "ComponentManager";
+    explicit ComponentManager(Journal& journal) : HostModule(kName, journal) {}
     virtual bool loadComponent(const std::string& name, const std::string& dir, const runtime::Value& flag,
                                const runtime::TableRef& initTable, const runtime::Value& extension = {}) = 0;
     // Calls `destroyComponent` and forgets the component; an unknown name is a log line.

@@ -10,7 +10,8 @@ namespace host {
 // The context-configuration store, bound as "_ContextConfig": properties by context name, shared by the packages.
 class ContextConfig : public HostModule {
 public:
-    using HostModule::HostModule;
+    static constexpr std::string_view kName = "_ContextConfig";
+    explicit ContextConfig(Journal& journal) : HostModule(kName, journal) {}
     // Writes a property of a context; the context's owners are told of the change.
     virtual void _setPropertyOnSpecificContext(const std::string& contextName, const std::string& propertyName,
                                                const runtime::Value& value) = 0;

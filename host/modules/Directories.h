@@ -10,7 +10,8 @@ namespace host {
 // The platform's directory listing. Names come sorted, each once; a directory that cannot be read lists nothing.
 class Directories : public HostModule {
 public:
-    using HostModule::HostModule;
+    static constexpr std::string_view kName = "Directories";
+    explicit Directories(Journal& journal) : HostModule(kName, journal) {}
     // The names of the directories directly inside `dir`.
     virtual std::vector<std::string> listDirectories(const std::string& dir) = 0;
     // The names of the files with the extension (".lua" or "lua") directly inside `dir`.

@@ -14,7 +14,8 @@ namespace host {
 // starting with "."); anything else is refused, as is every URL that is not http or https.
 class DownloadManager : public HostModule {
 public:
-    using HostModule::HostModule;
+    static constexpr std::string_view kName = "DownloadManager";
+    explicit DownloadManager(Journal& journal) : HostModule(kName, journal) {}
     // A bundle id derived from the URL text, the same on every run and machine; nothing for an empty or unusable
     // URL.
     virtual std::optional<std::string> hashResourceURL(const std::string& url) = 0;

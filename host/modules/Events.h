@@ -28,6 +28,7 @@ class Host;
 //   reaches no listener.
 class Events : public HostModule {
 public:
+    static constexpr std::string_view kName = "Events";
     static constexpr int kMaxDispatchDepth = 200;
 
     Events(Host& host, Journal& journal);

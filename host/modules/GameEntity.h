@@ -8,7 +8,8 @@ namespace host {
 // handles themselves (host/modules/Entity.h).
 class GameEntity : public HostModule {
 public:
-    using HostModule::HostModule;
+    static constexpr std::string_view kName = "GameEntity";
+    explicit GameEntity(Journal& journal) : HostModule(kName, journal) {}
 };
 
 }  // namespace host

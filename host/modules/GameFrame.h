@@ -10,7 +10,8 @@ namespace host {
 // The app's frame around the venue (top bar, avatar and friends buttons): a host scene like any other.
 class GameFrame : public HostModule {
 public:
-    using HostModule::HostModule;
+    static constexpr std::string_view kName = "GameFrame";
+    explicit GameFrame(Journal& journal) : HostModule(kName, journal) {}
     // The frame's scene, or null while the frame shows none.
     virtual std::shared_ptr<Scene> getScene() = 0;
 };

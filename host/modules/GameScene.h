@@ -16,7 +16,8 @@ namespace host {
 // journalled.
 class GameScene : public HostModule {
 public:
-    using HostModule::HostModule;
+    static constexpr std::string_view kName = "GameScene";
+    explicit GameScene(Journal& journal) : HostModule(kName, journal) {}
 
     // The live scene registered under the id, or null.
     virtual std::shared_ptr<Scene> getSceneById(const runtime::Value& sceneId) = 0;

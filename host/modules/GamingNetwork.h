@@ -12,7 +12,8 @@ namespace host {
 // event record.
 class GamingNetwork : public HostModule {
 public:
-    using HostModule::HostModule;
+    static constexpr std::string_view kName = "GamingNetwork";
+    explicit GamingNetwork(Journal& journal) : HostModule(kName, journal) {}
     virtual void registerEventHandler(const std::string& eventId, const runtime::Value& listener,
                                       const runtime::FunctionRef& callback) = 0;
     virtual void unregisterEventHandler(const std::string& eventId) = 0;

@@ -9,7 +9,8 @@ namespace host {
 // `scale`, optional `chequeType`) or nothing for no fly-out. The engine shows the coins flying; no result.
 class GrantCollector : public HostModule {
 public:
-    using HostModule::HostModule;
+    static constexpr std::string_view kName = "GrantCollector";
+    explicit GrantCollector(Journal& journal) : HostModule(kName, journal) {}
     // The third argument, a record with `chequeId` and `chequeType`, comes from one popup only.
     virtual void acceptCheque(const runtime::Value& chequeId, const runtime::Value& dobbersParams = {},
                               const runtime::Value& chequeRecord = {}) = 0;

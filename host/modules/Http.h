@@ -37,7 +37,8 @@ struct HttpResponse {
 //   unless the script state that sent it ends first: then it is dropped without a call.
 class Http : public HostModule {
 public:
-    using HostModule::HostModule;
+    static constexpr std::string_view kName = "Http";
+    explicit Http(Journal& journal) : HostModule(kName, journal) {}
     virtual std::string getUrlForSubDomain(const std::string& key) = 0;
     virtual std::string getClosetApiUrl() = 0;
     // The fixed address of the server cheque request.

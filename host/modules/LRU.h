@@ -31,7 +31,8 @@ public:
 // Native least-recently-used lists. A released list is empty and ignores every later call.
 class LRU : public HostModule {
 public:
-    using HostModule::HostModule;
+    static constexpr std::string_view kName = "LRU";
+    explicit LRU(Journal& journal) : HostModule(kName, journal) {}
     virtual std::shared_ptr<LruList> createInstance(double maxSize, double clearPercentage) = 0;
     virtual void release(const std::shared_ptr<LruList>& list) = 0;
 };

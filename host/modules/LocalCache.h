@@ -10,7 +10,8 @@ namespace host {
 // Persistent texts by key, kept across app runs.
 class LocalCache : public HostModule {
 public:
-    using HostModule::HostModule;
+    static constexpr std::string_view kName = "LocalCache";
+    explicit LocalCache(Journal& journal) : HostModule(kName, journal) {}
     // The text stored under the key, or nothing when none was stored.
     virtual std::optional<std::string> readFromLocalCache(const std::string& key) = 0;
     virtual void writeToLocalCache(const std::string& key, const std::string& text) = 0;

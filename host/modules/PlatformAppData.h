@@ -11,7 +11,8 @@ namespace host {
 // Device and build facts.
 class PlatformAppData : public HostModule {
 public:
-    using HostModule::HostModule;
+    static constexpr std::string_view kName = "PlatformAppData";
+    explicit PlatformAppData(Journal& journal) : HostModule(kName, journal) {}
     virtual bool isDevelopVersion() = 0;
     // Record `x`, `y`: how much the host scales an authored scene on each axis to fit the screen. With a target
     // resolution (two positive numbers) the scale for that resolution, otherwise the one for the form factor.

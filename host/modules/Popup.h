@@ -11,7 +11,8 @@ namespace host {
 // (its globals, `_module`, bound modules and id-less listeners), one on screen at a time in the order asked.
 class Popup : public HostModule {
 public:
-    using HostModule::HostModule;
+    static constexpr std::string_view kName = "Popup";
+    explicit Popup(Journal& journal) : HostModule(kName, journal) {}
     // Opens the popup of that name with a copy of `params` (plus the common fields) as its init record; a name the
     // host has no popup for shows nothing. The flag is the engine's.
     virtual void showPopup(const std::string& name, const runtime::Value& params, const runtime::Value& flag) = 0;

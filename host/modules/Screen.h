@@ -8,7 +8,8 @@ namespace host {
 // The device screen.
 class Screen : public HostModule {
 public:
-    using HostModule::HostModule;
+    static constexpr std::string_view kName = "Screen";
+    explicit Screen(Journal& journal) : HostModule(kName, journal) {}
     // Record `w`, `h`: the screen in pixels.
     virtual runtime::TableRef size() = 0;
     // Record `w`, `h`: the screen in scene points (pixels divided by the display scale).

@@ -9,7 +9,8 @@ namespace host {
 // Script loading and the host's calls into scripts, both for the script state that makes the call.
 class ScriptController : public HostModule {
 public:
-    using HostModule::HostModule;
+    static constexpr std::string_view kName = "ScriptController";
+    explicit ScriptController(Journal& journal) : HostModule(kName, journal) {}
     // Puts a folder in front of the state's module search path.
     virtual void addScriptSearchPath(const std::string& path) = 0;
     // From now on the host calls the state's global function `functionName` for the callback `name`

@@ -8,7 +8,8 @@ namespace host {
 // The host's utility module, bound as "ScriptUtils" (the scripts call it `Utils`).
 class ScriptUtils : public HostModule {
 public:
-    using HostModule::HostModule;
+    static constexpr std::string_view kName = "ScriptUtils";
+    explicit ScriptUtils(Journal& journal) : HostModule(kName, journal) {}
     // True on a device short of memory.
     virtual bool isMemoryLow() = 0;
     // Restarts the app and logs the player in again.

@@ -7,7 +7,8 @@ namespace host {
 // The server's clock.
 class ServerTimeManager : public HostModule {
 public:
-    using HostModule::HostModule;
+    static constexpr std::string_view kName = "ServerTimeManager";
+    explicit ServerTimeManager(Journal& journal) : HostModule(kName, journal) {}
     // Epoch milliseconds, a whole number.
     virtual double getServerTime() = 0;
 };

@@ -21,7 +21,8 @@ public:
 // The venue's slot machines and bonus games.
 class SlotsGame : public HostModule {
 public:
-    using HostModule::HostModule;
+    static constexpr std::string_view kName = "SlotsGame";
+    explicit SlotsGame(Journal& journal) : HostModule(kName, journal) {}
     // The machine the player sits at, or null.
     virtual std::shared_ptr<SlotMachine> getCurrent() = 0;
     // Takes the player off the current machine; the flag is the engine's.

@@ -18,7 +18,8 @@ public:
     static constexpr std::string_view LAUNCH_COMPLETE = "SMAS_LAUNCH_COMPLETE_";
     static constexpr std::string_view DESTROY_COMPLETE = "SMAS_DESTROY_COMPLETE_";
 
-    using HostModule::HostModule;
+    static constexpr std::string_view kName = "SmartAsset";
+    explicit SmartAsset(Journal& journal) : HostModule(kName, journal) {}
     virtual void setData(const std::string& key, const runtime::Value& asset, const runtime::Value& data,
                          const runtime::Value& version, const runtime::Value& addParams = {}) = 0;
     // The package form's address (after setData with an empty asset).

@@ -9,7 +9,8 @@ namespace host {
 // Number formatting for display.
 class StringUtils : public HostModule {
 public:
-    using HostModule::HostModule;
+    static constexpr std::string_view kName = "StringUtils";
+    explicit StringUtils(Journal& journal) : HostModule(kName, journal) {}
     // The display text of a whole number (digit grouping and the like are the host's choice).
     virtual std::string getNumberString(double n) = 0;
 };

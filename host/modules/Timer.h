@@ -30,7 +30,8 @@ public:
 // - A timer created while the frame's timers fire first fires in a later frame.
 class Timer : public HostModule {
 public:
-    using HostModule::HostModule;
+    static constexpr std::string_view kName = "Timer";
+    explicit Timer(Journal& journal) : HostModule(kName, journal) {}
     virtual std::shared_ptr<TimerHandle> createTimer(double seconds, double repeatCount, const runtime::Value& owner,
                                                      const runtime::FunctionRef& callback) = 0;
 };

@@ -44,7 +44,8 @@ public:
 //   go without a call.
 class Tweener : public HostModule {
 public:
-    using HostModule::HostModule;
+    static constexpr std::string_view kName = "Tweener";
+    explicit Tweener(Journal& journal) : HostModule(kName, journal) {}
     virtual std::shared_ptr<Tween> scriptTween(const runtime::Value& owner, const runtime::FunctionRef& callback,
                                                double seconds, double from, double to, double delay,
                                                const std::string& ease) = 0;

@@ -8,7 +8,8 @@ namespace host {
 // Links that open outside the app.
 class WebUtils : public HostModule {
 public:
-    using HostModule::HostModule;
+    static constexpr std::string_view kName = "WebUtils";
+    explicit WebUtils(Journal& journal) : HostModule(kName, journal) {}
     // Opens an http or https address, or one of the app's own scheme; refuses any other with a log line. True
     // when the link was taken.
     virtual bool launchUrl(const runtime::Value& url) = 0;

@@ -737,7 +737,7 @@ bool FrameEntity::attachUserImageByBundleId(const Value& bundleId, const Value& 
 bool FrameEntity::attachUserImageFromCacheByUrl(const Value& url) {
     if (!enter("attachUserImageFromCacheByUrl", {url})) return false;
     auto w = world();
-    auto downloads = w->host().module<DownloadManager>("DownloadManager");
+    auto downloads = w->host().module<DownloadManager>();
     auto bundle = downloads && url.isString() ? downloads->hashResourceURL(url.asString()) : std::nullopt;
     // Not yet downloaded is an ordinary answer, not a fault.
     return showPicture(bundle ? w->cachedFile(*bundle) : std::nullopt);

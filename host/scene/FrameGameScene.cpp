@@ -25,7 +25,7 @@ std::shared_ptr<FrameScene> frameScene(const std::shared_ptr<Scene>& scene) {
 }  // namespace
 
 FrameGameScene::FrameGameScene(Host& host, Journal& journal, std::shared_ptr<const SceneSettings> settings)
-    : GameScene("GameScene", journal), host_(host), world_(std::make_shared<SceneWorld>(host, journal)) {
+    : GameScene(journal), host_(host), world_(std::make_shared<SceneWorld>(host, journal)) {
     world_->loader.settings = std::move(settings);
     std::weak_ptr<SceneWorld> weak = world_;
     host_.addFrameTask(Host::FramePhase::Timers, [weak](double) {

@@ -270,7 +270,7 @@ Size FrameScene::target() const {
     if (target_) return *target_;
     if (w_ > 0 && h_ > 0) return {w_, h_};
     auto world = world_.lock();
-    auto screen = world ? world->host().module<Screen>("Screen") : nullptr;
+    auto screen = world ? world->host().module<Screen>() : nullptr;
     if (!screen) return {};
     auto s = screen->size();
     return {runtime::toNumber(runtime::field(s, "w")).value_or(0),
@@ -279,7 +279,7 @@ Size FrameScene::target() const {
 
 DisplayScale FrameScene::displayScale() const {
     auto world = world_.lock();
-    auto screen = world ? world->host().module<Screen>("Screen") : nullptr;
+    auto screen = world ? world->host().module<Screen>() : nullptr;
     Size t = target();
     if (!screen || t.w <= 0 || t.h <= 0) return {};
     auto s = screen->size();

@@ -530,7 +530,7 @@ void SceneWorld::warn(const std::string& line) const {
     if (!shuttingDown_) host_.write(line);
 }
 
-std::shared_ptr<Events> SceneWorld::events() const { return shuttingDown_ ? nullptr : host_.module<Events>("Events"); }
+std::shared_ptr<Events> SceneWorld::events() const { return shuttingDown_ ? nullptr : host_.module<Events>(); }
 
 bool SceneWorld::takesClicks(const FrameEntity& e) {
     return e.props_.button && e.props_.buttonState != "disabled" &&
@@ -591,7 +591,7 @@ std::optional<std::string> SceneWorld::pictureFile(const std::string& path, std:
 }
 
 std::optional<std::string> SceneWorld::cachedFile(const std::string& bundleId) const {
-    auto downloads = host_.module<DownloadManager>("DownloadManager");
+    auto downloads = host_.module<DownloadManager>();
     if (!downloads || bundleId.empty()) return std::nullopt;
     auto details = downloads->getBundleDetails(bundleId);
     if (!details || details->get("isLoaded") != Value(true)) return std::nullopt;

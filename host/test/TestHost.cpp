@@ -37,24 +37,18 @@ TestHost::TestHost(Options options) : DesktopHost(settingsFor(options)) {
     setOutput([this](std::string_view entry) { printed_.emplace_back(entry); });
 }
 
-std::shared_ptr<DesktopAppConfig> TestHost::appConfig() const { return module<DesktopAppConfig>("AppConfig"); }
-std::shared_ptr<DesktopLocalCache> TestHost::localCache() const { return module<DesktopLocalCache>("LocalCache"); }
-std::shared_ptr<DesktopAnalytics> TestHost::analytics() const { return module<DesktopAnalytics>("Analytics"); }
-std::shared_ptr<DesktopScreen> TestHost::screen() const { return module<DesktopScreen>("Screen"); }
+std::shared_ptr<DesktopAppConfig> TestHost::appConfig() const { return module<DesktopAppConfig>(); }
+std::shared_ptr<DesktopLocalCache> TestHost::localCache() const { return module<DesktopLocalCache>(); }
+std::shared_ptr<DesktopAnalytics> TestHost::analytics() const { return module<DesktopAnalytics>(); }
+std::shared_ptr<DesktopScreen> TestHost::screen() const { return module<DesktopScreen>(); }
 std::shared_ptr<DesktopScriptController> TestHost::scriptController() const {
-    return module<DesktopScriptController>("ScriptController");
+    return module<DesktopScriptController>();
 }
-std::shared_ptr<TestServerTimeManager> TestHost::serverTime() const {
-    return module<TestServerTimeManager>("ServerTimeManager");
-}
-std::shared_ptr<DesktopHttp> TestHost::http() const { return module<DesktopHttp>("Http"); }
-std::shared_ptr<DesktopDownloadManager> TestHost::downloads() const {
-    return module<DesktopDownloadManager>("DownloadManager");
-}
-std::shared_ptr<NativeLRU> TestHost::lru() const { return module<NativeLRU>("LRU"); }
-std::shared_ptr<DesktopGamingNetwork> TestHost::gamingNetwork() const {
-    return module<DesktopGamingNetwork>("GamingNetwork");
-}
+std::shared_ptr<TestServerTimeManager> TestHost::serverTime() const { return module<TestServerTimeManager>(); }
+std::shared_ptr<DesktopHttp> TestHost::http() const { return module<DesktopHttp>(); }
+std::shared_ptr<DesktopDownloadManager> TestHost::downloads() const { return module<DesktopDownloadManager>(); }
+std::shared_ptr<NativeLRU> TestHost::lru() const { return module<NativeLRU>(); }
+std::shared_ptr<DesktopGamingNetwork> TestHost::gamingNetwork() const { return module<DesktopGamingNetwork>(); }
 
 bool TestHost::deliverGameServerEvent(const std::string& eventId, const runtime::Value& payload) {
     auto network = gamingNetwork();

@@ -12,7 +12,7 @@ public:
     static constexpr double kStart = 1767225600000;  // 2026-01-01 00:00:00 UTC
 
     TestServerTimeManager(Host& host, Journal& journal)
-        : ServerTimeManager("ServerTimeManager", journal), host_(host), base_(kStart - elapsed()) {}
+        : ServerTimeManager(journal), host_(host), base_(kStart - elapsed()) {}
 
     double getServerTime() override;
     // From now on the server time is `epochMs`, moving on with the frame clock.

@@ -16,7 +16,7 @@ namespace {
 
 void showAlert(ScriptState& state, const std::string& title, const std::string& text) {
     // Without an Alerts module the line above is all there is.
-    if (auto alerts = state.bound<host::Alerts>("Alerts")) alerts->showSimpleAlert(title, text, "OK", true);
+    if (auto alerts = state.bound<host::Alerts>()) alerts->showSimpleAlert(title, text, "OK", true);
 }
 
 bool develop() {
@@ -77,10 +77,9 @@ std::string table_to_string(const Value& v) {
 }
 
 Value loadGlobals(ScriptState& state, const std::string&) {
-    state.bindModule("Alerts");
-    auto appData = state.bindModule("PlatformAppData");
+    state.bind<host::Alerts>();
+    auto platform = state.bind<host::PlatformAppData>();
     state.require("globalsBase");
-    auto platform = std::dynamic_pointer_cast<host::PlatformAppData>(appData);
     state.setDevelopFlag(platform && platform->isDevelopVersion());
 
     ScriptState* self = &state;

@@ -5,6 +5,7 @@
 #include "runtime/ScriptError.h"
 #include "runtime/ScriptState.h"
 #include "util/globalsBase.h"
+#include "util/hostModule.h"
 
 namespace orvo::myparser {
 
@@ -15,10 +16,8 @@ constexpr int kMaxIncludeDepth = 32;
 
 void reportFailure(const std::string& file, const Value& path, const std::string& message) {
     log("!!!--Load failed --!!! No File " + file);
-    auto* state = runtime::ScriptState::current();
-    if (!state) return;
     // Straight to the host: sent at every analytics level, without `el`.
-    auto analytics = std::dynamic_pointer_cast<host::Analytics>(state->bindModule("Analytics"));
+    auto analytics = hostModule<host::Analytics>();
     if (!analytics) return;
     analytics->reportAnalytics(
         "error", "error", "myparserPCallFail",

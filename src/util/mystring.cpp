@@ -41,7 +41,7 @@ std::optional<int> calendarField(const runtime::pattern::Capture& c) {
 
 std::string hostNumberString(double whole) {
     if (auto* state = runtime::ScriptState::current()) {
-        if (auto utils = state->bound<host::StringUtils>("StringUtils")) return utils->getNumberString(whole);
+        if (auto utils = state->bound<host::StringUtils>()) return utils->getNumberString(whole);
     }
     return numberText(whole);
 }
@@ -199,7 +199,7 @@ Value getShortNumberString(const Value& number, const Value& decimals) {
 }
 
 Value loadMystring(runtime::ScriptState& state, const std::string&) {
-    state.bindModule("StringUtils");
+    state.bind<host::StringUtils>();
     auto module = runtime::Table::make();
     using runtime::define;
     define(module, "trim", &trim);

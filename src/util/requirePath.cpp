@@ -28,9 +28,7 @@ ScriptState& currentState() {
     return *state;
 }
 
-std::shared_ptr<host::Directories> directories(ScriptState& state) {
-    return std::dynamic_pointer_cast<host::Directories>(state.bindModule("Directories"));
-}
+std::shared_ptr<host::Directories> directories(ScriptState& state) { return state.bind<host::Directories>(); }
 
 std::string templates(const std::string& dir) { return dir + "/?;" + dir + "/?." + kExtension + ";"; }
 

@@ -13,7 +13,7 @@ using runtime::Value;
 namespace {
 
 struct Bus : ::testing::Test {
-    Bus() : events(host.module<host::Events>("Events")), a(host.createState("a")), b(host.createState("b")) {}
+    Bus() : events(host.module<host::Events>()), a(host.createState("a")), b(host.createState("b")) {}
 
     // A listener that appends its tag (and the record's `n`) to the call log.
     runtime::FunctionRef listener(std::string tag) {

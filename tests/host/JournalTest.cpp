@@ -15,7 +15,7 @@ namespace {
 
 struct Journalled : ::testing::Test {
     host::TestHost host;
-    std::shared_ptr<host::Events> events = host.module<host::Events>("Events");
+    std::shared_ptr<host::Events> events = host.module<host::Events>();
 };
 
 struct Owner : runtime::Object {

@@ -31,7 +31,7 @@ struct Timers : ::testing::Test {
     }
 
     host::TestHost host;
-    std::shared_ptr<host::FrameTimer> timer = host.module<host::FrameTimer>("Timer");
+    std::shared_ptr<host::FrameTimer> timer = host.module<host::FrameTimer>();
     std::vector<std::string> calls;
 };
 

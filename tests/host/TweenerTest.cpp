@@ -35,7 +35,7 @@ struct Tweens : ::testing::Test {
     }
 
     host::TestHost host;
-    std::shared_ptr<host::FrameTweener> tweener = host.module<host::FrameTweener>("Tweener");
+    std::shared_ptr<host::FrameTweener> tweener = host.module<host::FrameTweener>();
     runtime::TableRef owner = Table::record({{"name", "owner"}});
     std::vector<std::string> calls;
 };

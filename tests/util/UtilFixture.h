@@ -42,7 +42,7 @@ struct UtilState {
 
 // Journals reports as the host's analytics receives them.
 struct RecordingAnalytics : host::Analytics {
-    explicit RecordingAnalytics(host::Journal& j) : host::Analytics("Analytics", j) {}
+    explicit RecordingAnalytics(host::Journal& j) : host::Analytics(j) {}
     void reportAnalytics(const std::string& f, const std::string& c, const std::string& a,
                          const runtime::TableRef& params) override {
         record("reportAnalytics", {f, c, a, runtime::Value(params)});

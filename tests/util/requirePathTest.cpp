@@ -87,7 +87,7 @@ TEST_F(RequirePath, TheCatalogsFoldersAreWalkedAndListedLikeDiskFolders) {
     auto catalog = std::make_shared<runtime::ModuleCatalog>();
     catalog->add("pkg/control/Cmd", [](runtime::ScriptState&, const std::string&) { return Value(); });
     catalog->add("other/Cmd", [](runtime::ScriptState&, const std::string&) { return Value(); });
-    host.module<host::DesktopComponentManager>("ComponentManager")->app().mount("/app/", catalog);
+    host.module<host::DesktopComponentManager>()->app().mount("/app/", catalog);
     rp::setAllSubDirsAbsolutePath("/app/pkg");
     EXPECT_EQ(state.searchPath(), "/app/pkg/control/?;/app/pkg/control/?.lua;/app/pkg/?;/app/pkg/?.lua;old;");
 

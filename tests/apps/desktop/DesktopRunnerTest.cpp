@@ -33,7 +33,7 @@ struct Recorder : orvo::desktop::RunnerPlugin {
         calls.push_back(std::string("stopping ") + (components()->isLoaded("BootStrap") ? "loaded" : "gone"));
     }
     std::shared_ptr<host::DesktopComponentManager> components() const {
-        return runner->host().module<host::DesktopComponentManager>("ComponentManager");
+        return runner->host().module<host::DesktopComponentManager>();
     }
 };
 

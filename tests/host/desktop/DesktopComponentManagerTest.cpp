@@ -48,8 +48,7 @@ struct Components : ::testing::Test {
     }
 
     host::TestHost host;
-    std::shared_ptr<host::DesktopComponentManager> manager =
-        host.module<host::DesktopComponentManager>("ComponentManager");
+    std::shared_ptr<host::DesktopComponentManager> manager = host.module<host::DesktopComponentManager>();
     std::shared_ptr<runtime::ModuleCatalog> catalog = std::make_shared<runtime::ModuleCatalog>();
     std::vector<std::string> calls;
 };

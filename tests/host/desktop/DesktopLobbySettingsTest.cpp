@@ -66,7 +66,7 @@ TEST(DesktopLobbySettings, ByDefaultTheServerConfiguresUstrelWhichThisBuildDoesN
         std::vector<std::string> set;
     };
     host::Journal journal;
-    Recorder recorder("SmartAsset", journal);
+    Recorder recorder(journal);
     host::presetSmartAssets(recorder, DesktopLobbySettings{});
     EXPECT_EQ(recorder.set, (std::vector<std::string>{"Ustrel Ustrel 1"}));
 }

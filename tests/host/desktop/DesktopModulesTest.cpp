@@ -15,8 +15,7 @@ namespace {
 struct Modules : ::testing::Test {
     host::TestHost host{{.withPlatformAppData = true}};
     std::shared_ptr<host::DesktopAnalytics> analytics = host.analytics();
-    std::shared_ptr<host::DesktopPlatformAppData> appData =
-        host.module<host::DesktopPlatformAppData>("PlatformAppData");
+    std::shared_ptr<host::DesktopPlatformAppData> appData = host.module<host::DesktopPlatformAppData>();
 };
 
 std::pair<double, double> xy(const runtime::TableRef& t) { return {t->get("x").asNumber(), t->get("y").asNumber()}; }

@@ -30,8 +30,8 @@ struct Runs : ::testing::Test {
         explicit Run(host::DesktopSettings settings) : host(std::move(settings)) {
             host.setOutput([this](std::string_view entry) { log.emplace_back(entry); });
         }
-        std::shared_ptr<host::DesktopAppConfig> config() { return host.module<host::DesktopAppConfig>("AppConfig"); }
-        std::shared_ptr<host::DesktopLocalCache> cache() { return host.module<host::DesktopLocalCache>("LocalCache"); }
+        std::shared_ptr<host::DesktopAppConfig> config() { return host.module<host::DesktopAppConfig>(); }
+        std::shared_ptr<host::DesktopLocalCache> cache() { return host.module<host::DesktopLocalCache>(); }
         host::DesktopHost host;
         std::vector<std::string> log;
     };

@@ -84,7 +84,7 @@ TEST_F(EntityTweens, NumbersCountWithTheRecordsEase) {
 }
 
 TEST_F(EntityTweens, TheTweenersAlphaTweensGoThroughTheHandle) {
-    auto tweener = host.module<host::Tweener>("Tweener");
+    auto tweener = host.module<host::Tweener>();
     if (!tweener) {
         tweener = std::make_shared<host::FrameTweener>(host, host.journal());
         host.addModule(std::static_pointer_cast<host::HostModule>(tweener));

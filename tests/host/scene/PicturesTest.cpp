@@ -19,8 +19,7 @@ namespace fs = std::filesystem;
 // A download cache holding one picture, "pic-1", for the address "https://cdn/pic.png".
 class OnePictureCache : public host::DownloadManager {
 public:
-    OnePictureCache(host::Journal& journal, fs::path folder)
-        : DownloadManager("DownloadManager", journal), folder_(std::move(folder)) {}
+    OnePictureCache(host::Journal& journal, fs::path folder) : DownloadManager(journal), folder_(std::move(folder)) {}
     std::optional<std::string> hashResourceURL(const std::string& url) override {
         return url == "https://cdn/pic.png" ? std::optional<std::string>("pic-1") : std::nullopt;
     }

@@ -46,9 +46,9 @@ inline std::shared_ptr<host::FrameEntity> frameOf(const std::shared_ptr<host::En
 // A test host with the scene module, a package state that is current, and the test scene files as asset root.
 struct SceneFixture : ::testing::Test {
     SceneFixture() : state(host.createState("pkg")), guard(state) {
-        scenes = host.module<host::FrameGameScene>("GameScene");
+        scenes = host.module<host::FrameGameScene>();
         scenes->setAssetRoot(kScenes);
-        events = host.module<host::Events>("Events");
+        events = host.module<host::Events>();
     }
 
     std::shared_ptr<host::FrameScene> menu() { return load("menu.json"); }

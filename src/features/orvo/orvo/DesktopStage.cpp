@@ -1,6 +1,7 @@
 #include "features/orvo/orvo/DesktopStage.h"
 
 #include "host/modules/ComponentManager.h"
+#include "host/modules/Events.h"
 #include "host/modules/PlatformAppData.h"
 #include "host/modules/ScriptController.h"
 #include "libs/mvc/base/Context.h"
@@ -38,9 +39,9 @@ TableRef stageTable(ScriptState& state) {
 std::string text(const TableRef& t, const char* key) { return runtime::toText(t->get(key)); }
 
 template <class T>
-std::shared_ptr<T> module(ScriptState& state, const char* name) {
-    auto m = std::dynamic_pointer_cast<T>(state.bindModule(name));
-    if (!m) throw runtime::ScriptError(std::string("attempt to index a nil value (global '") + name + "')");
+std::shared_ptr<T> module(ScriptState& state) {
+    auto m = state.bind<T>();
+    if (!m) throw runtime::ScriptError("attempt to index a nil value (global '" + std::string(T::kName) + "')");
     return m;
 }
 
@@ -96,7 +97,7 @@ void autorun(const TableRef& initParams) {
     auto obfuscated = runtime::toNumber(p->get("scriptObfuscated"));
     if (obfuscated && *obfuscated == 1) state.setGlobal("scriptFileExtension", "");
 
-    module<host::ScriptController>(state, "ScriptController")->addScriptSearchPath(fw);
+    module<host::ScriptController>(state)->addScriptSearchPath(fw);
     Value requirePathModule = state.require("requirepath");
 
     stage->set("serverModel", Table::make());
@@ -123,7 +124,7 @@ void autorun(const TableRef& initParams) {
 
     state.require("globals");
     mytable::log(Value(p));
-    module<host::ScriptController>(state, "ScriptController")->registerCallback("touchEvent", "onTouchEvent");
+    module<host::ScriptController>(state)->registerCallback("touchEvent", "onTouchEvent");
     run();
 }
 
@@ -132,8 +133,8 @@ void run() {
     TableRef stage = stageTable(state);
     log("Stage.run", stage->get("configPath"));
     Value extension = state.global("scriptFileExtension");
-    module<host::ComponentManager>(state, "ComponentManager")
-        ->loadComponent("BootStrap", text(stage, "frameworkPath") + "/", true, initTable(stage), extension);
+    module<host::ComponentManager>(state)->loadComponent("BootStrap", text(stage, "frameworkPath") + "/", true,
+                                                         initTable(stage), extension);
     log("Stage.run context =", state.global("_context"));
 }
 
@@ -141,8 +142,7 @@ void stop() {
     ScriptState& state = currentState();
     TableRef stage = stageTable(state);
     log("Stage.stop");
-    module<host::ComponentManager>(state, "ComponentManager")
-        ->unloadComponent("BootStrap", stage->get("frameworkPath"));
+    module<host::ComponentManager>(state)->unloadComponent("BootStrap", stage->get("frameworkPath"));
     log("Stage.stop component unloaded");
 }
 
@@ -167,7 +167,7 @@ void coupon() {
 
 void onTouchEvent(const Value& evt, double x, double y) {
     ScriptState& state = currentState();
-    if (auto platform = std::dynamic_pointer_cast<host::PlatformAppData>(state.bindModule("PlatformAppData"))) {
+    if (auto platform = state.bind<host::PlatformAppData>()) {
         TableRef scale = platform->getDisplayScale();
         double sx = scale ? scale->get("x").asNumber() : 0;
         double sy = scale ? scale->get("y").asNumber() : 0;
@@ -181,8 +181,8 @@ void onTouchEvent(const Value& evt, double x, double y) {
 }
 
 Value loadDesktopStage(ScriptState& state, const std::string&) {
-    state.bindModule("PlatformAppData");
-    state.bindModule("Events");
+    state.bind<host::PlatformAppData>();
+    state.bind<host::Events>();
     state.setGlobal("scriptFileExtension", kScriptExtension);
     state.setGlobal("RUNNING_IN_WEXO", true);
 

@@ -1,11 +1,11 @@
 #include "features/orvo/orvo/OrvoContext.h"
 
-#include "features/orvo/orvo/OrvoHost.h"
 #include "features/orvo/orvo/service/GameServerListener.h"
 #include "features/orvo/orvo/service/LiveCmdsManager.h"
 #include "host/modules/SmartAsset.h"
 #include "libs/mvc/base/Factory.h"
 #include "libs/mvc/control/Controller.h"
+#include "util/hostModule.h"
 
 namespace orvo {
 
@@ -27,7 +27,7 @@ void OrvoContext::runCommand(const char* name) {
 }
 
 void OrvoContext::launchSmartAsset(const std::string& smartAssetKey, const Value& showPreloader) {
-    auto smartAsset = hostModule<host::SmartAsset>("SmartAsset", "OrvoContext:launchSmartAsset");
+    auto smartAsset = hostModule<host::SmartAsset>("OrvoContext:launchSmartAsset");
     if (!smartAsset) return;
     auto details = smartAsset->getDataDetails(smartAssetKey);
     if (!details) {

@@ -5,6 +5,7 @@
 #include "host/modules/Analytics.h"
 #include "runtime/ScriptState.h"
 #include "util/globals.h"
+#include "util/hostModule.h"
 
 namespace orvo {
 
@@ -44,8 +45,7 @@ void AnalyticsReporter::reportBi(double reportLevel, const Value& context, const
     }
     TableRef record = params.isTable() ? params.asTable() : runtime::Table::make();
     record->set("el", levelName);
-    auto* state = runtime::ScriptState::current();
-    auto analytics = state ? std::dynamic_pointer_cast<host::Analytics>(state->bindModule("Analytics")) : nullptr;
+    auto analytics = hostModule<host::Analytics>();
     if (analytics) analytics->reportAnalytics(sentFeature, runtime::toText(context), runtime::toText(action), record);
 }
 

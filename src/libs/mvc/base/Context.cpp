@@ -13,6 +13,7 @@
 #include "runtime/Class.h"
 #include "runtime/ScriptState.h"
 #include "util/globalsBase.h"
+#include "util/hostModule.h"
 #include "util/mytable.h"
 
 namespace orvo {
@@ -24,11 +25,6 @@ using runtime::field;
 namespace {
 
 constexpr double kDefaultBiLevel = 20;
-
-std::shared_ptr<host::Events> hostEvents() {
-    auto* state = runtime::ScriptState::current();
-    return state ? std::dynamic_pointer_cast<host::Events>(state->bindModule("Events")) : nullptr;
-}
 
 // A module's value, or nothing when it cannot be loaded.
 Value tryRequire(const std::string& name) {
@@ -182,11 +178,9 @@ std::string Context::getListenerId(const std::string& eventId) const {
 }
 
 void Context::listenToExternalEvent(const std::string& eventId, const Value& commandId) {
-    if (auto events = hostEvents()) {
+    if (auto events = hostModule<host::Events>("Context:listenToExternalEvent")) {
         auto callback = runtime::Function::method<&Context::onExternalEvent>("onExternalEvent");
         events->listenTo(eventId, Value(self<Context>()), callback, getListenerId(eventId));
-    } else {
-        logError("Context:listenToExternalEvent - the host offers no Events");
     }
     if (commandId.truthy() && controller) controller->mapCommand(eventId, commandId);
     if (!externalEventsIds) externalEventsIds.emplace();
@@ -201,7 +195,7 @@ void Context::onExternalEvent(const TableRef& hostEvent) {
 
 void Context::removeExternalEventListeners() {
     if (!externalEventsIds) return;
-    auto events = hostEvents();
+    auto events = hostModule<host::Events>();
     for (const auto& id : *externalEventsIds)
         if (events) events->removeEventListener(id, getListenerId(id));
     externalEventsIds.reset();

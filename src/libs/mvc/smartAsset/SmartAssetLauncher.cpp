@@ -38,7 +38,7 @@ void SmartAssetLauncher::init(const runtime::TableRef& params) {
     ScriptComponent::init(params);
     initParamsTable = params;
     ScriptState& state = currentState("SmartAssetLauncher");
-    auto controller = std::dynamic_pointer_cast<host::ScriptController>(state.bindModule("ScriptController"));
+    auto controller = state.bind<host::ScriptController>();
     if (!controller) throw ScriptError("attempt to index a nil value (global 'ScriptController')");
     std::string scriptUrl = textArgument(field(params, "scriptUrl"), "addScriptSearchPath");
     // Relative folders lie in the app's folders; one that climbs out would let the loader read any file as

@@ -1,5 +1,6 @@
 #include "libs/mvc/smartAsset/SmartBigBonusGame.h"
 
+#include "host/modules/Analytics.h"
 #include "runtime/Class.h"
 #include "util/globalsBase.h"
 
@@ -17,7 +18,7 @@ void SmartBigBonusGame::init(const TableRef& initParams) {
 }
 
 Value loadSmartBigBonusGame(runtime::ScriptState& state, const std::string&) {
-    state.bindModule("Analytics");
+    state.bind<host::Analytics>();
     return Value(runtime::Class::of<SmartBigBonusGame>("SmartBigBonusGame"));
 }
 

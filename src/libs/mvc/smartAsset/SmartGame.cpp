@@ -1,9 +1,11 @@
 #include "libs/mvc/smartAsset/SmartGame.h"
 
+#include "host/modules/Analytics.h"
 #include "host/modules/Events.h"
 #include "runtime/Class.h"
 #include "runtime/ScriptError.h"
 #include "util/globalsBase.h"
+#include "util/hostModule.h"
 
 namespace orvo {
 
@@ -14,14 +16,7 @@ using runtime::Table;
 
 using runtime::field;
 
-namespace {
-
-std::shared_ptr<host::Events> hostEvents() {
-    auto* state = ScriptState::current();
-    return state ? std::dynamic_pointer_cast<host::Events>(state->bindModule("Events")) : nullptr;
-}
-
-}  // namespace
+namespace {}  // namespace
 
 void SmartGame::init(const TableRef& initParams) {
     runtime::Object::init(initParams);
@@ -34,7 +29,7 @@ void SmartGame::init(const TableRef& initParams) {
     log("SmartGame.init scriptUrl", field(initParams, "scriptUrl"));
 
     // Registered before the load, so that a machine whose staging module fails still answers focus and close.
-    if (auto events = hostEvents()) {
+    if (auto events = hostModule<host::Events>("SmartGame.init")) {
         Value owner(self<SmartGame>());
         auto listen = [&](const char* eventId, runtime::FunctionRef callback) {
             events->listenTo(eventId, owner, callback, Value(eventId));
@@ -45,8 +40,6 @@ void SmartGame::init(const TableRef& initParams) {
         listen(SET_FOCUSSED_EVENT, Function::method<&SmartGame::onSetFocussedEvent, SmartGame>("setFocussed"));
         listen(CLOSE_EVENT, Function::method<&SmartGame::onCloseEvent, SmartGame>("close"));
         listen(ON_ACTION_EVENT, Function::method<&SmartGame::onActionEvent, SmartGame>("onAction"));
-    } else {
-        logError("SmartGame.init - the host offers no Events");
     }
 
     auto failure = loadStaging(initParams);
@@ -62,7 +55,7 @@ void SmartGame::callStaging(const char* name) {
 }
 
 void SmartGame::dispatch(const char* eventId, const Value& payload) const {
-    if (auto events = hostEvents()) events->dispatch(eventId, payload);
+    if (auto events = hostModule<host::Events>()) events->dispatch(eventId, payload);
 }
 
 void SmartGame::enable() { callStaging("enable"); }
@@ -120,8 +113,8 @@ Value SmartGame::onActionEvent(Args args) {
 }
 
 Value loadSmartGame(ScriptState& state, const std::string&) {
-    state.bindModule("Events");
-    state.bindModule("Analytics");
+    state.bind<host::Events>();
+    state.bind<host::Analytics>();
     return Value(runtime::Class::of<SmartGame>("SmartGame"));
 }
 

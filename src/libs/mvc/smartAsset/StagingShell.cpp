@@ -5,6 +5,7 @@
 #include "runtime/ScriptError.h"
 #include "runtime/ScriptState.h"
 #include "runtime/Table.h"
+#include "util/hostModule.h"
 
 namespace orvo {
 
@@ -54,8 +55,7 @@ std::optional<std::string> StagingShell::loadStaging(const runtime::TableRef& in
 }
 
 void StagingShell::reportLoadFailure(const char* action, const std::string& message) const {
-    auto* state = ScriptState::current();
-    auto analytics = state ? std::dynamic_pointer_cast<host::Analytics>(state->bindModule("Analytics")) : nullptr;
+    auto analytics = hostModule<host::Analytics>();
     if (!analytics) return;
     analytics->reportAnalytics(
         "error", "client", action,

@@ -132,7 +132,7 @@ TEST_F(DesktopStageTest, FramesCarryAllThreeValuesAndTheTriggersKillAndReenter) 
     call("Stage.kill");
     EXPECT_TRUE(lobby->isDestroyed);
     EXPECT_EQ(context(), lobby);  // the global keeps it until the frame lets it go
-    EXPECT_EQ(host.module<host::Events>("Events")->listenerCount("REENTER_APP_THROUGH_URL"), 0u);
+    EXPECT_EQ(host.module<host::Events>()->listenerCount("REENTER_APP_THROUGH_URL"), 0u);
     host.frame(0.5);
     EXPECT_FALSE(context());
     call("Stage.coupon");

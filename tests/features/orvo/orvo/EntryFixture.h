@@ -29,8 +29,8 @@ struct EntryFixture : ::testing::Test {
     explicit EntryFixture(bool fakeHttp = true) : catalog(std::make_shared<runtime::ModuleCatalog>()) {
         orvo::registerApp(*catalog);
         orvo::registerOrvo(*catalog);
-        components = host.module<host::DesktopComponentManager>("ComponentManager");
-        smartAsset = host.module<host::DesktopSmartAsset>("SmartAsset");
+        components = host.module<host::DesktopComponentManager>();
+        smartAsset = host.module<host::DesktopSmartAsset>();
         components->app().mount(src, catalog);
         http = std::make_shared<FakeHttp>(host, host.journal());
         if (fakeHttp) host.addModule(http);

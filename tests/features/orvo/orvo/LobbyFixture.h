@@ -48,7 +48,7 @@ struct FakeHttp : host::Http {
         Value params;
         runtime::ScriptState* state;
     };
-    FakeHttp(host::Host& h, host::Journal& j) : host::Http("Http", j), host(h) {}
+    FakeHttp(host::Host& h, host::Journal& j) : host::Http(j), host(h) {}
     std::string getUrlForSubDomain(const std::string& key) override {
         record("getUrlForSubDomain", {key});
         return "http://" + key + ".test/";
@@ -137,7 +137,7 @@ struct LobbyFixture : ::testing::Test, testutil::UtilState {
         state.setSearchPath(path + state.searchPath());
 
         http = std::make_shared<FakeHttp>(host, host.journal());
-        smartAssets = std::make_shared<FakeSmartAsset>("SmartAsset", host.journal());
+        smartAssets = std::make_shared<FakeSmartAsset>(host.journal());
         lobby = std::make_shared<host::DesktopLobbySettings>();
         lobby->smartAssets.clear();
         frame = std::make_shared<host::DesktopGameFrame>(host, host.journal(), lobby);
@@ -181,7 +181,7 @@ struct LobbyFixture : ::testing::Test, testutil::UtilState {
         for (int i = 0; i < n; ++i) context->update(1.0 / 60, 1.0 / 60, 0);
     }
     void dispatch(const std::string& eventId, const TableRef& payload = Table::make()) {
-        host.module<host::Events>("Events")->dispatch(eventId, Value(payload));
+        host.module<host::Events>()->dispatch(eventId, Value(payload));
     }
 
     // The journal's calls of one module, as "call arg1 arg2 ..." texts (tables as "{}").

@@ -75,7 +75,7 @@ TEST_F(OrvoContextTest, ListensToFiveHostEventsUnderItsIdsAndRemovesThemAtDestro
         EXPECT_EQ(c.args[3], Value("OrvoContext_listener_" + runtime::toText(c.args[0])));
     }
     EXPECT_EQ(listened, hostEvents);
-    auto network = host.module<host::DesktopGamingNetwork>("GamingNetwork");
+    auto network = host.module<host::DesktopGamingNetwork>();
     EXPECT_TRUE(network->hasHandler("QUOL_showChequeSmass"));
 
     context->destroy();
@@ -84,7 +84,7 @@ TEST_F(OrvoContextTest, ListensToFiveHostEventsUnderItsIdsAndRemovesThemAtDestro
         EXPECT_EQ(c.args[1], Value("OrvoContext_listener_" + runtime::toText(c.args[0])));
     }
     EXPECT_EQ(removed, hostEvents);
-    auto events = host.module<host::Events>("Events");
+    auto events = host.module<host::Events>();
     for (const auto& id : hostEvents) EXPECT_EQ(events->listenerCount(id), 0u) << id;
     EXPECT_FALSE(network->hasHandler("QUOL_showChequeSmass"));
     EXPECT_TRUE(printed("GameServerListener:destroy"));

@@ -65,7 +65,7 @@ TEST_F(StageTest, TheContextGetsTheElapsedTimeAloneWithTheExtrasAbsentAndGoesWit
     smartAsset->destroy("Orvo");
     EXPECT_TRUE(printed("Calling stage destroy for Orvo"));
     EXPECT_TRUE(context->isDestroyed);
-    EXPECT_EQ(host.module<host::Events>("Events")->listenerCount("FAIL_SAFE_EVENT"), 0u);
+    EXPECT_EQ(host.module<host::Events>()->listenerCount("FAIL_SAFE_EVENT"), 0u);
 }
 
 TEST_F(StageTest, AnAssetKeyGivenIsKept) {

@@ -188,7 +188,7 @@ TEST_F(Contexts, AHostEventListenedToWithACommandRunsItInTheNextPass) {
     auto ctx = build<LobbyLike>();
     ctx->factory->commands["onFailSafe"] = {Value(runtime::Class::of<RecordCmd>("RecordCmd")), Table::make()};
     ctx->listenToExternalEvent("FAIL_SAFE_EVENT", "onFailSafe");
-    auto events = host.module<host::Events>("Events");
+    auto events = host.module<host::Events>();
     events->dispatch("FAIL_SAFE_EVENT", Table::record({{"reason", "x"}}));
     EXPECT_TRUE(seen.empty());
     ctx->update(0.1, 0.1, 1);
@@ -214,7 +214,7 @@ TEST_F(Contexts, ADestroyedContextPostsNoHostEvents) {
     ctx->listenToExternalEvent("E");
     ctx->destroy();
     EXPECT_TRUE(ctx->isDestroyed);
-    host.module<host::Events>("Events")->dispatch("E");
+    host.module<host::Events>()->dispatch("E");
     EXPECT_EQ(ctx->eventManager->queuedEvents(), 0u);
     ctx->removeExternalEventListeners();
 }

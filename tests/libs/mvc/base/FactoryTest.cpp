@@ -105,7 +105,7 @@ TEST_F(Pkg, AHostEventMappedToACommandRunsItWithTheHostRecord) {
     auto events = Table::make();
     ctx->factory->commands["record"].params->set("events", events);
     ctx->listenToExternalEvent("HOST_EVENT", "record");
-    host.module<host::Events>("Events")->dispatch("HOST_EVENT", Table::record({{"level", 7}}));
+    host.module<host::Events>()->dispatch("HOST_EVENT", Table::record({{"level", 7}}));
     ctx->update(0.016, 0.016, 1);
     ASSERT_EQ(events->length(), 1u);
     const auto& event = events->get(1).asTable();

@@ -21,9 +21,9 @@ struct PackageHost {
 
     PackageHost() : catalog(std::make_shared<runtime::ModuleCatalog>()) {
         orvo::registerApp(*catalog);
-        components = host.module<host::DesktopComponentManager>("ComponentManager");
-        smartAsset = host.module<host::DesktopSmartAsset>("SmartAsset");
-        events = host.module<host::Events>("Events");
+        components = host.module<host::DesktopComponentManager>();
+        smartAsset = host.module<host::DesktopSmartAsset>();
+        events = host.module<host::Events>();
         components->app().mount(kRoot, catalog);
     }
 

@@ -1,9 +1,9 @@
 #include "features/orvo/orvo/control/HttpRequestCmd.h"
 
-#include "features/orvo/orvo/OrvoHost.h"
 #include "host/modules/Http.h"
 #include "runtime/Table.h"
 #include "runtime/Text.h"
+#include "util/hostModule.h"
 
 namespace orvo {
 
@@ -45,7 +45,7 @@ std::string HttpRequestCmd::getUrl() {
 std::string HttpRequestCmd::getBaseUrlForSubDomain() {
     if (baseUrl) return *baseUrl;
     std::string url;
-    if (auto http = hostModule<host::Http>("Http", "HttpRequestCmd:getBaseUrlForSubDomain"))
+    if (auto http = hostModule<host::Http>("HttpRequestCmd:getBaseUrlForSubDomain"))
         url = http->getUrlForSubDomain(runtime::toText(subDomain));
     if (isHttps.truthy()) {
         for (size_t at = url.find("http:"); at != std::string::npos; at = url.find("http:", at + 6))
@@ -85,7 +85,7 @@ void HttpRequestCmd::start() {
         unfolded = Value();
     }
     logDebug("HttpRequestCmd final url =" + url);
-    auto http = hostModule<host::Http>("Http", "HttpRequestCmd:start");
+    auto http = hostModule<host::Http>("HttpRequestCmd:start");
     if (!http) {
         // Nothing will answer: the command must not stay live.
         error();

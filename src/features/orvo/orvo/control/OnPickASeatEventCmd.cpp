@@ -1,11 +1,11 @@
 #include "features/orvo/orvo/control/OnPickASeatEventCmd.h"
 
-#include "features/orvo/orvo/OrvoHost.h"
 #include "host/modules/Events.h"
 #include "host/modules/ScriptUtils.h"
 #include "host/modules/SlotsGame.h"
 #include "libs/mvc/base/Event.h"
 #include "runtime/Table.h"
+#include "util/hostModule.h"
 
 namespace orvo {
 
@@ -18,7 +18,7 @@ bool nonEmptyText(const Value& v) { return v.isString() && !v.asString().empty()
 }  // namespace
 
 std::optional<std::string> OnPickASeatEventCmd::getCurrentBonus() {
-    auto slots = hostModule<host::SlotsGame>("SlotsGame", kCaller);
+    auto slots = hostModule<host::SlotsGame>(kCaller);
     if (!slots) return std::nullopt;
     Value running = slots->getCurrBonusUIName();
     Value onDownload = slots->getCurrRunOnDownloadBonusUIName();
@@ -32,7 +32,7 @@ std::optional<std::string> OnPickASeatEventCmd::getCurrentBonus() {
 }
 
 TableRef OnPickASeatEventCmd::getGameDataForGame(const Value& uiName) {
-    auto slots = hostModule<host::SlotsGame>("SlotsGame", kCaller);
+    auto slots = hostModule<host::SlotsGame>(kCaller);
     TableRef games = slots ? slots->getGamesData() : nullptr;
     if (!games) return nullptr;
     TableRef found;
@@ -47,8 +47,8 @@ TableRef OnPickASeatEventCmd::getGameDataForGame(const Value& uiName) {
 void OnPickASeatEventCmd::execute(const TableRef& event) {
     log("OnPickASeatEventCmd:execute");
     Value payload = Event::payload(event);
-    auto slots = hostModule<host::SlotsGame>("SlotsGame", kCaller);
-    auto utils = hostModule<host::ScriptUtils>("ScriptUtils", kCaller);
+    auto slots = hostModule<host::SlotsGame>(kCaller);
+    auto utils = hostModule<host::ScriptUtils>(kCaller);
     if (!event || !payload.isTable() || !slots || !utils) {
         complete();
         return;
@@ -65,8 +65,7 @@ void OnPickASeatEventCmd::execute(const TableRef& event) {
         Value bonusGameName = chosen->get("bonusGameName");
         bool kill = bonusGameName.isNil() ? memoryLow : bonusGameName != Value(*current);
         if (kill) {
-            if (auto events = hostModule<host::Events>("Events", kCaller))
-                events->dispatch("KILL_CURRENT_BONUS_GAME_EVENT");
+            if (auto events = hostModule<host::Events>(kCaller)) events->dispatch("KILL_CURRENT_BONUS_GAME_EVENT");
         }
     }
     complete();

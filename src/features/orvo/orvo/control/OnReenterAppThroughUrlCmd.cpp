@@ -1,9 +1,9 @@
 #include "features/orvo/orvo/control/OnReenterAppThroughUrlCmd.h"
 
-#include "features/orvo/orvo/OrvoHost.h"
 #include "host/modules/ScriptUtils.h"
 #include "libs/mvc/base/Event.h"
 #include "runtime/Table.h"
+#include "util/hostModule.h"
 
 namespace orvo {
 
@@ -16,7 +16,7 @@ void OnReenterAppThroughUrlCmd::execute(const TableRef& event) {
             return !found;
         });
         if (found) {
-            if (auto utils = hostModule<host::ScriptUtils>("ScriptUtils", "OnReenterAppThroughUrlCmd:execute"))
+            if (auto utils = hostModule<host::ScriptUtils>("OnReenterAppThroughUrlCmd:execute"))
                 utils->appResetAndLogin();
         }
     }

@@ -1,8 +1,8 @@
 #include "features/orvo/orvo/control/OnScriptErrorEventCmd.h"
 
-#include "features/orvo/orvo/OrvoHost.h"
 #include "host/modules/ContextConfig.h"
 #include "libs/mvc/base/Event.h"
+#include "util/hostModule.h"
 
 namespace orvo {
 
@@ -13,10 +13,10 @@ void OnScriptErrorEventCmd::execute(const TableRef& event) {
         const std::string& id = contextId.asString();
         const char* caller = "OnScriptErrorEventCmd:execute";
         if (id == "ProductEvents") {
-            if (auto config = hostModule<host::ContextConfig>("_ContextConfig", caller))
+            if (auto config = hostModule<host::ContextConfig>(caller))
                 config->_setPropertyOnSpecificContext("ProductEvents", "status", "dead");
         } else if (id.find("MatchAsset") != std::string::npos) {
-            if (auto config = hostModule<host::ContextConfig>("_ContextConfig", caller))
+            if (auto config = hostModule<host::ContextConfig>(caller))
                 config->_setPropertyOnSpecificContext("MatchAsset", "state", "MATCH_DEAD");
         }
     }

@@ -1,12 +1,12 @@
 #include "features/orvo/orvo/control/SmartAssetLaunchCmd.h"
 
 #include "features/orvo/orvo/OrvoContext.h"
-#include "features/orvo/orvo/OrvoHost.h"
 #include "host/modules/AppConfig.h"
 #include "host/modules/GameFrame.h"
 #include "host/modules/PlatformAppData.h"
 #include "host/modules/ScriptUtils.h"
 #include "host/modules/SmartAsset.h"
+#include "util/hostModule.h"
 
 namespace orvo {
 
@@ -18,8 +18,8 @@ void SmartAssetLaunchCmd::execute(const TableRef&) {
     const Feature& f = feature();
     std::string caller = std::string(className()) + ":execute";
     log(caller);
-    auto utils = hostModule<host::ScriptUtils>("ScriptUtils", caller.c_str());
-    auto config = hostModule<host::AppConfig>("AppConfig", caller.c_str());
+    auto utils = hostModule<host::ScriptUtils>(caller.c_str());
+    auto config = hostModule<host::AppConfig>(caller.c_str());
     bool memoryLow = utils && utils->isMemoryLow();
     bool on = config && config->getBoolean(f.featureSwitch);
     if (!on || memoryLow) {
@@ -29,7 +29,7 @@ void SmartAssetLaunchCmd::execute(const TableRef&) {
         return;
     }
     auto addParams = Table::make();
-    if (auto platform = hostModule<host::PlatformAppData>("PlatformAppData", caller.c_str()))
+    if (auto platform = hostModule<host::PlatformAppData>(caller.c_str()))
         addParams->set("formFactor", platform->getGraphicFormFactor());
     if (auto id = config->getString(f.idParam)) addParams->set(f.idParam, *id);
     HttpRequestCmd::execute(Table::record({{"api", f.api},
@@ -69,7 +69,7 @@ void SmartAssetLaunchCmd::onComplete(const Value& envelope) {
 }
 
 void SmartAssetLaunchCmd::showComingSoon(const char* entityId) {
-    auto frame = hostModule<host::GameFrame>("GameFrame", "showComingSoon");
+    auto frame = hostModule<host::GameFrame>("showComingSoon");
     if (!frame) return;
     auto scene = frame->getScene();
     if (!scene) return;
@@ -87,7 +87,7 @@ void SmartAssetLaunchCmd::registerAndLaunch(const std::shared_ptr<Context>& cont
     bool single = !packageOnly && record->has("asset");
     bool package = !single && record->has("assetUrlPackage");
     if (!single && !package) return;
-    auto smartAsset = hostModule<host::SmartAsset>("SmartAsset", "registerAndLaunch");
+    auto smartAsset = hostModule<host::SmartAsset>("registerAndLaunch");
     if (!smartAsset) return;
     auto extra = Value(Table::record({{"params", payload}}));
     if (single) {

@@ -1,7 +1,7 @@
 #include "features/orvo/orvo/control/StartApiAndLaunchACSCmd.h"
 
-#include "features/orvo/orvo/OrvoHost.h"
 #include "host/modules/Http.h"
+#include "util/hostModule.h"
 
 namespace orvo {
 
@@ -24,7 +24,7 @@ const SmartAssetLaunchCmd::Feature& StartApiAndLaunchACSCmd::feature() const {
 
 std::string StartApiAndLaunchACSCmd::getUrl() {
     std::string base;
-    if (auto http = hostModule<host::Http>("Http", "StartApiAndLaunchACSCmd:getUrl")) base = http->getClosetApiUrl();
+    if (auto http = hostModule<host::Http>("StartApiAndLaunchACSCmd:getUrl")) base = http->getClosetApiUrl();
     return base + runtime::toText(api) + "/" + runtime::toText(action);
 }
 

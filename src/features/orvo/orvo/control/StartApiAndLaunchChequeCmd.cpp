@@ -1,9 +1,9 @@
 #include "features/orvo/orvo/control/StartApiAndLaunchChequeCmd.h"
 
-#include "features/orvo/orvo/OrvoHost.h"
 #include "host/modules/Http.h"
 #include "host/modules/Popup.h"
 #include "libs/mvc/base/Context.h"
+#include "util/hostModule.h"
 #include "util/mytable.h"
 
 namespace orvo {
@@ -13,7 +13,7 @@ using runtime::field;
 void StartApiAndLaunchChequeCmd::execute(const TableRef& gameServerEvent) {
     log("StartApiAndLaunchChequeCmd:execute");
     event = gameServerEvent;
-    auto http = hostModule<host::Http>("Http", "StartApiAndLaunchChequeCmd:execute");
+    auto http = hostModule<host::Http>("StartApiAndLaunchChequeCmd:execute");
     if (!http) return;
     http->sendRequestNew(http->getChequeUrl(), Value(self<StartApiAndLaunchChequeCmd>()),
                          runtime::Function::method<&StartApiAndLaunchChequeCmd::onComplete>("onComplete"));
@@ -51,7 +51,7 @@ void StartApiAndLaunchChequeCmd::onComplete(const Value& response) {
     if (event) mytable::override(smartAsset, Value(event));
     std::string assetKey = "sp_" + runtime::toText(chequeId);
     body.asTable()->set("assetKey", assetKey);
-    if (auto popup = hostModule<host::Popup>("Popup", "StartApiAndLaunchChequeCmd:onComplete"))
+    if (auto popup = hostModule<host::Popup>("StartApiAndLaunchChequeCmd:onComplete"))
         popup->showPopup(assetKey, body, true);
 }
 

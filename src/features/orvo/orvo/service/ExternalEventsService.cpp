@@ -2,17 +2,17 @@
 
 #include <string>
 
-#include "features/orvo/orvo/OrvoHost.h"
 #include "host/modules/Events.h"
 #include "libs/mvc/base/Event.h"
 #include "util/globalsBase.h"
+#include "util/hostModule.h"
 
 namespace orvo {
 
 using runtime::Function;
 
 void ExternalEventsService::addListeners() {
-    auto events = hostModule<host::Events>("Events", "ExternalEventsService:addListeners");
+    auto events = hostModule<host::Events>("ExternalEventsService:addListeners");
     if (!events) return;
     Value self = Value(this->self<ExternalEventsService>());
     using S = ExternalEventsService;

@@ -1,12 +1,12 @@
 #include "features/orvo/orvo/service/LruResourcesService.h"
 
-#include "features/orvo/orvo/OrvoHost.h"
 #include "host/modules/DownloadManager.h"
 #include "host/modules/LRU.h"
 #include "host/modules/LocalCache.h"
 #include "libs/mvc/base/Context.h"
 #include "libs/mvc/base/Event.h"
 #include "libs/mvc/base/EventManager.h"
+#include "util/hostModule.h"
 
 namespace orvo {
 
@@ -26,18 +26,18 @@ void LRUResourcesService::initLRU(double maxSize, double percentage, const std::
     clearPercentage = percentage;
     localCacheKey = cacheKey;
     cacheTopic = topic;
-    auto lruModule = hostModule<host::LRU>("LRU", "LRUResourcesService:initLRU");
+    auto lruModule = hostModule<host::LRU>("LRUResourcesService:initLRU");
     if (!lruModule) return;
     lru = lruModule->createInstance(maxSize, percentage);
     if (!lru) return;
-    if (auto cache = hostModule<host::LocalCache>("LocalCache", "LRUResourcesService:initLRU")) {
+    if (auto cache = hostModule<host::LocalCache>("LRUResourcesService:initLRU")) {
         if (auto saved = cache->readFromLocalCache(localCacheKey)) lru->fromString(*saved);
     }
 }
 
 void LRUResourcesService::releaseLRU() {
     if (!lru) return;
-    if (auto lruModule = hostModule<host::LRU>("LRU", "LRUResourcesService:releaseLRU")) lruModule->release(lru);
+    if (auto lruModule = hostModule<host::LRU>("LRUResourcesService:releaseLRU")) lruModule->release(lru);
     lru.reset();
 }
 
@@ -45,20 +45,20 @@ void LRUResourcesService::updateLRU(const std::string& key) {
     if (!ready("LRUResourcesService:updateLRU")) return;
     runtime::TableRef removed = lru->put(key);
     if (removed) {
-        auto downloads = hostModule<host::DownloadManager>("DownloadManager", "LRUResourcesService:updateLRU");
+        auto downloads = hostModule<host::DownloadManager>("LRUResourcesService:updateLRU");
         removed->forEach([&](const Value&, const Value& evicted) {
             std::string id = runtime::toText(evicted);
             if (downloads) downloads->deleteBundleAndCache(id, cacheTopic, kBundleVersion);
             lru->eraseItem(id);
         });
     }
-    if (auto cache = hostModule<host::LocalCache>("LocalCache", "LRUResourcesService:updateLRU"))
+    if (auto cache = hostModule<host::LocalCache>("LRUResourcesService:updateLRU"))
         cache->writeToLocalCache(localCacheKey, lru->toString());
 }
 
 void LRUResourcesService::downloadResource(const std::string& url, const Value& priority, const Value& category) {
     if (!ready("LRUResourcesService:downloadResource")) return;
-    auto downloads = hostModule<host::DownloadManager>("DownloadManager", "LRUResourcesService:downloadResource");
+    auto downloads = hostModule<host::DownloadManager>("LRUResourcesService:downloadResource");
     if (!downloads) return;
     auto bundleId = downloads->hashResourceURL(url);
     if (!bundleId) return;
@@ -76,7 +76,7 @@ void LRUResourcesService::downloadZippedResource(const std::string& url, const V
 }
 
 bool LRUResourcesService::existsInCache(const std::string& url) {
-    auto downloads = hostModule<host::DownloadManager>("DownloadManager", "LRUResourcesService:existsInCache");
+    auto downloads = hostModule<host::DownloadManager>("LRUResourcesService:existsInCache");
     if (!downloads) return false;
     auto bundleId = downloads->hashResourceURL(url);
     return bundleId && downloads->existsInCache(*bundleId, kBundleVersion, cacheTopic);

@@ -4,6 +4,7 @@
 #include "libs/mvc/base/Event.h"
 #include "runtime/ScriptState.h"
 #include "util/globalsBase.h"
+#include "util/hostModule.h"
 
 namespace orvo {
 
@@ -13,11 +14,6 @@ Value fromRecordOrPayload(const TableRef& record, const Value& payload, const ch
     Value v = record ? record->get(key) : Value();
     if (v.isNil() && payload.isTable()) v = payload.asTable()->get(key);
     return v;
-}
-
-std::shared_ptr<host::Timer> hostTimer() {
-    auto* state = runtime::ScriptState::current();
-    return state ? std::dynamic_pointer_cast<host::Timer>(state->bindModule("Timer")) : nullptr;
 }
 
 }  // namespace
@@ -39,12 +35,9 @@ void WaitCmd::execute(const TableRef& event) {
         Value payload = Event::payload(event);
         auto seconds = runtime::toNumber(fromRecordOrPayload(timerRecord_, payload, "seconds"));
         auto rounds = runtime::toNumber(fromRecordOrPayload(timerRecord_, payload, "repeatCount"));
-        auto timer = seconds ? hostTimer() : nullptr;
         if (!seconds) {
             logError("WaitCmd:execute - no seconds for the timer", Value(self));
-        } else if (!timer) {
-            logError("WaitCmd:execute - the host offers no Timer", Value(self));
-        } else {
+        } else if (auto timer = hostModule<host::Timer>("WaitCmd:execute", Value(self))) {
             timer_ = timer->createTimer(*seconds, rounds.value_or(1), Value(self),
                                         runtime::Function::method<&WaitCmd::onComplete, WaitCmd>("onComplete"));
             waits = timer_ != nullptr;

@@ -5,6 +5,7 @@
 #include "libs/mvc/base/Event.h"
 #include "runtime/Class.h"
 #include "util/globalsBase.h"
+#include "util/hostModule.h"
 
 namespace orvo {
 
@@ -13,22 +14,14 @@ using runtime::Table;
 
 namespace {
 
-template <class T>
-std::shared_ptr<T> hostModule(const char* name) {
-    auto* state = runtime::ScriptState::current();
-    if (!state) return nullptr;
-    if (auto bound = state->bound<T>(name)) return bound;
-    return std::dynamic_pointer_cast<T>(state->bindModule(name));
-}
-
 // The runtime's `value or fallback`.
 Value orElse(const Value& v, const Value& fallback) { return v.truthy() ? v : fallback; }
 
 }  // namespace
 
 Value loadAnimSystemView(runtime::ScriptState& state, const std::string&) {
-    state.bindModule("Events");
-    state.bindModule("GameScene");
+    state.bind<host::Events>();
+    state.bind<host::GameScene>();
     return Value(runtime::Class::of<AnimSystemView>("AnimSystemView"));
 }
 
@@ -65,7 +58,7 @@ bool AnimSystemView::setLoaded(bool on, runtime::Args) {
         if (mainEntityCreated_ && _mainEntity) _mainEntity->release();
         // A pending load keeps its handle: its callback releases the scene.
         if (_gameScene && !asyncPending_) {
-            auto scenes = hostModule<host::GameScene>("GameScene");
+            auto scenes = hostModule<host::GameScene>();
             if (placedScene_ && scenes) scenes->removeFromManager(_gameScene);
             if (heldRef_) _gameScene->release();
             placedScene_ = heldRef_ = false;
@@ -82,7 +75,7 @@ bool AnimSystemView::setLoaded(bool on, runtime::Args) {
     // A scene held from before that has been released since is looked up again.
     if (_gameScene && !asyncPending_ && !_gameScene->isValid()) _gameScene = nullptr;
     if (!_gameScene) {
-        auto scenes = hostModule<host::GameScene>("GameScene");
+        auto scenes = hostModule<host::GameScene>();
         bool asyncStarted = false;
         if (!scenes) {
             logError("AnimSystemView:setLoaded - the host has no GameScene");
@@ -127,7 +120,7 @@ void AnimSystemView::adopt() {
 }
 
 void AnimSystemView::placeScene() {
-    if (auto scenes = hostModule<host::GameScene>("GameScene")) {
+    if (auto scenes = hostModule<host::GameScene>()) {
         scenes->addToManager(_gameScene, layer);
         placedScene_ = true;
     }
@@ -160,7 +153,7 @@ void AnimSystemView::onSceneLoaded(const TableRef& event) {
 }
 
 void AnimSystemView::removeButtonListeners() {
-    auto events = hostModule<host::Events>("Events");
+    auto events = hostModule<host::Events>();
     if (!events) return;
     for (const auto& [entityId, record] : _buttonMap) events->removeAllEventListeners(buttonListenerId(entityId));
 }

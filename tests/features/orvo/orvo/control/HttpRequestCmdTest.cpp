@@ -137,7 +137,7 @@ TEST_F(HttpRequestCmdTest, AQueryAlreadyInTheUrlGetsTheParametersAfterAnAmpersan
 
 TEST_F(HttpRequestCmdTest, TheBaseUrlIsAskedOnceAndHttpsReplacesEveryHttp) {
     struct Base : host::Http {
-        explicit Base(host::Journal& j) : host::Http("Http", j) {}
+        explicit Base(host::Journal& j) : host::Http(j) {}
         std::string getUrlForSubDomain(const std::string& key) override {
             record("getUrlForSubDomain", {key});
             return key;

@@ -10,7 +10,7 @@ namespace {
 
 // Bundle ids are the URL's letters and digits; a download completes in the next frame.
 struct FakeDownloads : host::DownloadManager {
-    FakeDownloads(host::Host& h, host::Journal& j) : host::DownloadManager("DownloadManager", j), host(h) {}
+    FakeDownloads(host::Host& h, host::Journal& j) : host::DownloadManager(j), host(h) {}
     std::optional<std::string> hashResourceURL(const std::string& url) override {
         record("hashResourceURL", {url});
         std::string id;
