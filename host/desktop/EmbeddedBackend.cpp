@@ -334,8 +334,9 @@ bool EmbeddedBackend::start(std::string* error) {
     impl_->server = std::make_unique<httplib::Server>();
     auto& server = *impl_->server;
     server.set_payload_max_length(DesktopHttp::kMaxBodyBytes);
-    // stop() waits for idle kept-alive connections to time out: keep that short.
-    server.set_keep_alive_timeout(1);
+    // stop() would wait for every idle kept-alive connection to time out: each answer closes its connection
+    // instead ("Connection: close"), so a stop is immediate; reconnecting on loopback costs nothing.
+    server.set_keep_alive_max_count(1);
     // Headers and body go out in two writes: without this, the second waits for a delayed acknowledgement.
     server.set_tcp_nodelay(true);
     Impl* impl = impl_.get();
