@@ -9,7 +9,49 @@
 
 namespace host {
 
-Host::Host() { addModule(std::make_shared<Events>(*this, journal_)); }
+struct Host::Registration::List {
+    struct Task {
+        int id;
+        FramePhase phase;
+        FrameTask run;
+    };
+    struct Hook {
+        int id;
+        StateEndHook run;
+    };
+    // Shared, so that a pass over a snapshot can tell whether an entry is still registered.
+    std::vector<std::shared_ptr<Task>> tasks;
+    std::vector<std::shared_ptr<Hook>> hooks;
+    int nextId = 1;
+
+    template <class Entries>
+    static bool has(const Entries& entries, const typename Entries::value_type& entry) {
+        return std::find(entries.begin(), entries.end(), entry) != entries.end();
+    }
+};
+
+Host::Registration& Host::Registration::operator=(Registration&& o) noexcept {
+    if (this != &o) {
+        reset();
+        list_ = std::move(o.list_);
+        id_ = o.id_;
+        o.id_ = 0;
+    }
+    return *this;
+}
+
+void Host::Registration::reset() {
+    if (auto list = list_.lock()) {
+        std::erase_if(list->tasks, [&](const auto& t) { return t->id == id_; });
+        std::erase_if(list->hooks, [&](const auto& h) { return h->id == id_; });
+    }
+    list_.reset();
+    id_ = 0;
+}
+
+Host::Host() : registered_(std::make_shared<Registration::List>()) {
+    addModule(std::make_shared<Events>(*this, journal_));
+}
 
 Host::~Host() {
     // States end before the modules they were bound to.
@@ -45,22 +87,35 @@ bool Host::alive(const runtime::ScriptState* state) const {
     return std::any_of(states_.begin(), states_.end(), [&](const auto& s) { return s.get() == state; });
 }
 
+runtime::ScriptState* Host::stateOf(runtime::StateId id) const {
+    auto it = std::find_if(states_.begin(), states_.end(), [&](const auto& s) { return s->id() == id; });
+    return it == states_.end() ? nullptr : it->get();
+}
+
 void Host::destroyState(runtime::ScriptState& state) {
     if (!alive(&state)) return;
     if (depthOf(&state) > 0) {
-        // Never free a state under its own callbacks: by pointer check at the end of the frame.
-        runtime::ScriptState* target = &state;
-        requestTeardown([this, target] {
-            if (alive(target)) endState(*target);
+        // Never free a state under its own callbacks: by id, at the end of the frame.
+        requestTeardown([this, id = state.id()] {
+            if (auto* target = stateOf(id)) endState(*target);
         });
         return;
     }
     endState(state);
 }
 
+Host::Registration Host::onStateEnd(StateEndHook hook) {
+    int id = registered_->nextId++;
+    registered_->hooks.push_back(
+        std::make_shared<Registration::List::Hook>(Registration::List::Hook{id, std::move(hook)}));
+    return Registration(registered_, id);
+}
+
 void Host::endState(runtime::ScriptState& state) {
-    for (auto& hook : std::vector<StateEndHook>(stateEndHooks_)) hook(state);
-    std::erase_if(completions_, [&](const Completion& c) { return c.state == &state; });
+    auto hooks = registered_->hooks;
+    for (const auto& hook : hooks)
+        if (Registration::List::has(registered_->hooks, hook)) hook->run(state);
+    std::erase_if(completions_, [&](const Completion& c) { return c.state == state.id(); });
     std::erase_if(callDepth_, [&](const auto& d) { return d.first == &state; });
     afterCalls_.erase(&state);
     states_.remove_if([&](const auto& s) { return s.get() == &state; });
@@ -149,10 +204,10 @@ runtime::Value Host::callBack(runtime::ScriptState* state, const runtime::Value&
     return std::move(pending.result);
 }
 
-int Host::addFrameTask(FramePhase phase, FrameTask task) {
-    int id = nextTaskId_++;
-    tasks_.push_back(std::make_shared<Task>(Task{id, phase, std::move(task)}));
-    return id;
+runtime::Value Host::callBack(const Callback& callback, std::initializer_list<runtime::Value> args) {
+    runtime::ScriptState* state = callback.state ? stateOf(callback.state) : nullptr;
+    if (callback.state && !state) return {};
+    return callBack(state, callback.owner, callback.function, args);
 }
 
 int Host::depthOf(const runtime::ScriptState* state) const {
@@ -161,22 +216,36 @@ int Host::depthOf(const runtime::ScriptState* state) const {
     return 0;
 }
 
-void Host::removeFrameTask(int id) {
-    std::erase_if(tasks_, [&](const auto& t) { return t->id == id; });
+Host::Registration Host::addFrameTask(FramePhase phase, FrameTask task) {
+    int id = registered_->nextId++;
+    registered_->tasks.push_back(
+        std::make_shared<Registration::List::Task>(Registration::List::Task{id, phase, std::move(task)}));
+    return Registration(registered_, id);
 }
 
 void Host::runPhase(FramePhase phase, double dt) {
-    auto snapshot = tasks_;
+    auto snapshot = registered_->tasks;
     for (const auto& task : snapshot) {
         if (task->phase != phase) continue;
         // A task removed by an earlier one in this pass is not run.
-        if (std::find(tasks_.begin(), tasks_.end(), task) == tasks_.end()) continue;
+        if (!Registration::List::has(registered_->tasks, task)) continue;
         task->run(dt);
     }
 }
 
 void Host::post(runtime::ScriptState* state, std::function<void()> completion) {
-    completions_.push_back({state, std::move(completion)});
+    completions_.push_back({state ? state->id() : 0, std::move(completion)});
+}
+
+void Host::deliverCompletions() {
+    size_t pending = completions_.size();
+    for (size_t i = 0; i < pending && !completions_.empty(); ++i) {
+        Completion c = std::move(completions_.front());
+        completions_.pop_front();
+        runtime::ScriptState* state = c.state ? stateOf(c.state) : nullptr;
+        if (c.state && !state) continue;
+        call(state, c.run);
+    }
 }
 
 void Host::requestTeardown(std::function<void()> action) { teardown_.push_back(std::move(action)); }
@@ -184,18 +253,10 @@ void Host::requestTeardown(std::function<void()> action) { teardown_.push_back(s
 void Host::frame(double dt) {
     if (dt > 0) time_ += dt;
     ++frames_;
-    runPhase(FramePhase::Timers, dt);
-
-    size_t pending = completions_.size();
-    for (size_t i = 0; i < pending && !completions_.empty(); ++i) {
-        Completion c = std::move(completions_.front());
-        completions_.pop_front();
-        if (c.state && !alive(c.state)) continue;
-        call(c.state, c.run);
+    for (FramePhase phase : kFrameOrder) {
+        if (phase == FramePhase::Completions) deliverCompletions();
+        runPhase(phase, dt);
     }
-    runPhase(FramePhase::Completions, dt);
-    runPhase(FramePhase::Updates, dt);
-    runPhase(FramePhase::Teardown, dt);
 
     // Teardown asked for during teardown is carried out too, but never endlessly.
     for (int round = 0; round < 8 && !teardown_.empty(); ++round) {

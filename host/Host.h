@@ -18,6 +18,26 @@
 
 namespace host {
 
+// A host callback as a module keeps it: the script state it runs in, by id (0: none, the host's own), the owner
+// that goes first when given, and the function. Host::callBack calls it only while that state lives.
+struct Callback {
+    runtime::StateId state = 0;
+    runtime::Value owner;
+    runtime::FunctionRef function;
+
+    // For the state calling in now.
+    static Callback current(runtime::Value owner, runtime::FunctionRef function) {
+        auto* state = runtime::ScriptState::current();
+        return {state ? state->id() : 0, std::move(owner), std::move(function)};
+    }
+    bool of(const runtime::ScriptState& s) const { return state == s.id(); }
+    // Lets go of the owner and the function, which may hold the module's own handles.
+    void drop() {
+        owner = {};
+        function = nullptr;
+    }
+};
+
 // The host engine as the system sees it: the named modules, the packages' script states and the log output.
 class Host {
 public:
@@ -51,9 +71,32 @@ public:
     // state is being called into, it is carried out at the end of the frame.
     void destroyState(runtime::ScriptState& state);
     bool alive(const runtime::ScriptState* state) const;
+    // The living state of that id, or null.
+    runtime::ScriptState* stateOf(runtime::StateId id) const;
+
+    // A frame task or state-end hook lasts as long as the registration it gave: a module keeps it as a member,
+    // so nothing registered reaches a module that is gone. Safe to outlive the host.
+    class Registration {
+    public:
+        Registration() = default;
+        Registration(Registration&& o) noexcept : list_(std::move(o.list_)), id_(o.id_) { o.id_ = 0; }
+        Registration& operator=(Registration&& o) noexcept;
+        Registration(const Registration&) = delete;
+        Registration& operator=(const Registration&) = delete;
+        ~Registration() { reset(); }
+        void reset();
+
+    private:
+        friend class Host;
+        struct List;
+        Registration(std::weak_ptr<List> list, int id) : list_(std::move(list)), id_(id) {}
+        std::weak_ptr<List> list_;
+        int id_ = 0;
+    };
+
     // Modules register here to forget what a state registered when it ends.
     using StateEndHook = std::function<void(runtime::ScriptState& state)>;
-    void onStateEnd(StateEndHook hook) { stateEndHooks_.push_back(std::move(hook)); }
+    [[nodiscard]] Registration onStateEnd(StateEndHook hook);
 
     // The boundary of every host-to-package call: makes `state` current (none for a callback the host
     // registered itself, null `state`) and catches an escaping ScriptError or std::exception, which is logged
@@ -66,12 +109,19 @@ public:
     // returns. Dropped when the state ends first.
     void afterCalls(runtime::ScriptState& state, std::function<void()> action);
     bool inCall(const runtime::ScriptState* state) const { return depthOf(state) > 0; }
+    // The same for a kept callback: nothing happens once its state has ended.
+    runtime::Value callBack(const Callback& callback, std::initializer_list<runtime::Value> args);
 
-    // The frame, in one fixed order: the clock advances, then the phases run in this order.
-    enum class FramePhase { Timers, Completions, Updates, Teardown };
+    // The frame's phases, in the order every frame runs them, after the clock advanced: timers, tweens and the
+    // scene clock; the completions posted before the frame; network transfers and scene loads, which answer
+    // there; the packages' updates; teardown tasks, then the teardown asked for meanwhile. Tasks of one phase
+    // run in the order they were added.
+    enum class FramePhase { Timers, Tweens, SceneClock, Completions, Transfers, SceneLoads, Updates, Teardown };
+    static constexpr FramePhase kFrameOrder[] = {FramePhase::Timers,      FramePhase::Tweens,    FramePhase::SceneClock,
+                                                 FramePhase::Completions, FramePhase::Transfers, FramePhase::SceneLoads,
+                                                 FramePhase::Updates,     FramePhase::Teardown};
     using FrameTask = std::function<void(double dt)>;
-    int addFrameTask(FramePhase phase, FrameTask task);
-    void removeFrameTask(int id);
+    [[nodiscard]] Registration addFrameTask(FramePhase phase, FrameTask task);
     virtual void frame(double dt);
     double time() const { return time_; }
     unsigned long frameCount() const { return frames_; }
@@ -87,17 +137,13 @@ public:
     void write(std::string_view entry) const;
 
 private:
-    struct Task {
-        int id;
-        FramePhase phase;
-        FrameTask run;
-    };
     struct Completion {
-        runtime::ScriptState* state;
+        runtime::StateId state;
         std::function<void()> run;
     };
     void runPhase(FramePhase phase, double dt);
     bool callInside(runtime::ScriptState* state, const std::function<void()>& fn);
+    void deliverCompletions();
     void endState(runtime::ScriptState& state);
 
     Journal journal_;
@@ -107,9 +153,7 @@ private:
 
     std::vector<std::pair<const runtime::ScriptState*, int>> callDepth_;
     std::map<const runtime::ScriptState*, std::vector<std::function<void()>>> afterCalls_;
-    std::vector<StateEndHook> stateEndHooks_;
-    std::vector<std::shared_ptr<Task>> tasks_;
-    int nextTaskId_ = 1;
+    std::shared_ptr<Registration::List> registered_;
     std::deque<Completion> completions_;
     std::vector<std::function<void()>> teardown_;
     Output output_;

@@ -1,5 +1,6 @@
 #include "runtime/ScriptState.h"
 
+#include <atomic>
 #include <cstdio>
 
 #include <filesystem>
@@ -12,9 +13,10 @@ namespace runtime {
 
 namespace {
 thread_local ScriptState* currentState = nullptr;
-}
+std::atomic<StateId> nextStateId{1};
+}  // namespace
 
-ScriptState::ScriptState(std::string name) : name_(std::move(name)), globals_(Table::make()) {}
+ScriptState::ScriptState(std::string name) : name_(std::move(name)), id_(nextStateId++), globals_(Table::make()) {}
 
 ScriptState::~ScriptState() {
     if (currentState == this) currentState = nullptr;

@@ -24,6 +24,9 @@ class ModuleCatalog;
 // A compiled module's body: runs once per state and gives the module's value (nothing counts as true).
 using ModuleLoader = std::function<Value(ScriptState& state, const std::string& name)>;
 
+// A script state's serial id: never reused, so a record of one outlives the state without dangling; 0 is none.
+using StateId = unsigned long long;
+
 // One package's world: its globals, bound host modules, loaded modules, print sink, develop flag and random
 // generator. Nothing of a package lives in C++ statics; what its scripts keep in module scope lives here.
 class ScriptState {
@@ -37,6 +40,7 @@ public:
     ~ScriptState();
 
     const std::string& name() const { return name_; }
+    StateId id() const { return id_; }
 
     // The global name map.
     const TableRef& globals() const { return globals_; }
@@ -105,6 +109,7 @@ private:
     friend class CurrentState;
 
     std::string name_;
+    StateId id_;
     TableRef globals_;
     PrintSink printSink_;
     ModuleBinder binder_;

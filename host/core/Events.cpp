@@ -11,7 +11,7 @@ namespace host {
 using runtime::Value;
 
 Events::Events(Host& host, Journal& journal) : HostModule(kName, journal), host_(host) {
-    host_.onStateEnd([this](runtime::ScriptState& state) { dropState(state); });
+    registrations_.push_back(host_.onStateEnd([this](runtime::ScriptState& state) { dropState(state); }));
 }
 
 std::optional<std::string> Events::idOf(const Value& listenerId) {

@@ -46,13 +46,8 @@ public:
 
 FrameTimer::FrameTimer(Host& host, Journal& journal)
     : Timer(journal), host_(host), self_(std::make_shared<FrameTimer*>(this)) {
-    std::weak_ptr<FrameTimer*> weak = self_;
-    host_.addFrameTask(Host::FramePhase::Timers, [weak](double) {
-        if (auto module = weak.lock()) (*module)->tick();
-    });
-    host_.onStateEnd([weak](runtime::ScriptState& state) {
-        if (auto module = weak.lock()) (*module)->dropState(state);
-    });
+    registrations_.push_back(host_.addFrameTask(Host::FramePhase::Timers, [this](double) { tick(); }));
+    registrations_.push_back(host_.onStateEnd([this](runtime::ScriptState& state) { dropState(state); }));
 }
 
 FrameTimer::~FrameTimer() {

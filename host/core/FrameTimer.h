@@ -45,6 +45,8 @@ private:
     unsigned long long nextSeq_ = 1;
     unsigned long pass_ = 0;
     bool ticking_ = false;
+    // Declared last: they unregister before the rest of the module goes.
+    std::vector<Host::Registration> registrations_;
 };
 
 }  // namespace host

@@ -77,13 +77,8 @@ public:
 
 FrameTweener::FrameTweener(Host& host, Journal& journal)
     : Tweener(journal), host_(host), self_(std::make_shared<FrameTweener*>(this)) {
-    std::weak_ptr<FrameTweener*> weak = self_;
-    host_.addFrameTask(Host::FramePhase::Timers, [weak](double) {
-        if (auto module = weak.lock()) (*module)->tick();
-    });
-    host_.onStateEnd([weak](runtime::ScriptState& state) {
-        if (auto module = weak.lock()) (*module)->dropState(state);
-    });
+    registrations_.push_back(host_.addFrameTask(Host::FramePhase::Tweens, [this](double) { tick(); }));
+    registrations_.push_back(host_.onStateEnd([this](runtime::ScriptState& state) { dropState(state); }));
 }
 
 FrameTweener::~FrameTweener() {

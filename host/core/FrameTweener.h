@@ -62,6 +62,8 @@ private:
     std::vector<std::weak_ptr<Tween>> made_;
     size_t pruneAt_ = 64;
     bool ticking_ = false;
+    // Declared last: they unregister before the rest of the module goes.
+    std::vector<Host::Registration> registrations_;
 };
 
 }  // namespace host

@@ -64,14 +64,11 @@ DesktopComponentManager::DesktopComponentManager(Host& host, Journal& journal, s
       host_(host),
       app_(app ? std::move(app) : std::make_shared<AppPackage>()),
       registry_(std::make_shared<Registry>()) {
-    std::weak_ptr<Registry> weak = registry_;
-    host_.onStateEnd([weak](runtime::ScriptState& state) {
-        if (auto registry = weak.lock())
-            std::erase_if(registry->components, [&](const Component& c) { return c.state == &state; });
-    });
-    host_.addFrameTask(Host::FramePhase::Updates, [weak, &host](double dt) {
-        if (auto registry = weak.lock()) update(host, registry, dt);
-    });
+    registrations_.push_back(host_.onStateEnd([this](runtime::ScriptState& state) {
+        std::erase_if(registry_->components, [&](const Component& c) { return c.state == &state; });
+    }));
+    registrations_.push_back(
+        host_.addFrameTask(Host::FramePhase::Updates, [this](double dt) { update(host_, registry_, dt); }));
 }
 
 bool DesktopComponentManager::loadComponent(const std::string& name, const std::string& dir, const Value& flag,

@@ -65,6 +65,8 @@ private:
     std::vector<std::string> packagePaths_;
     // The frame task and the state-end hook hold it weakly, so they never reach a manager that is gone.
     std::shared_ptr<Registry> registry_;
+    // Declared last: they unregister before the rest of the module goes.
+    std::vector<Host::Registration> registrations_;
 };
 
 }  // namespace host

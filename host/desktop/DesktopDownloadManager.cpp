@@ -44,17 +44,9 @@ long milliseconds(double seconds) {
 
 DesktopDownloadManager::DesktopDownloadManager(Host& host, Journal& journal,
                                                std::shared_ptr<const DesktopSettings> settings)
-    : DownloadManager(journal),
-      host_(host),
-      settings_(std::move(settings)),
-      self_(std::make_shared<DesktopDownloadManager*>(this)) {
-    std::weak_ptr<DesktopDownloadManager*> weak = self_;
-    host_.addFrameTask(Host::FramePhase::Completions, [weak](double) {
-        if (auto module = weak.lock()) (*module)->transfers_.poll();
-    });
-    host_.onStateEnd([weak](runtime::ScriptState& state) {
-        if (auto module = weak.lock()) (*module)->dropState(state);
-    });
+    : DownloadManager(journal), host_(host), settings_(std::move(settings)) {
+    registrations_.push_back(host_.addFrameTask(Host::FramePhase::Transfers, [this](double) { transfers_.poll(); }));
+    registrations_.push_back(host_.onStateEnd([this](runtime::ScriptState& state) { dropState(state); }));
 }
 
 DesktopDownloadManager::~DesktopDownloadManager() {

@@ -81,13 +81,14 @@ private:
 
     Host& host_;
     std::shared_ptr<const DesktopSettings> settings_;
-    std::shared_ptr<DesktopDownloadManager*> self_;
     CurlMulti transfers_;
     // By "topic/bundleId/version"; the records sit at stable addresses for libcurl's write callback.
     std::map<std::string, std::unique_ptr<Job>> jobs_;
     size_t running_ = 0;
     unsigned long long nextSeq_ = 1;
     std::optional<std::filesystem::path> scratchRoot_;
+    // Declared last: they unregister before the rest of the module goes.
+    std::vector<Host::Registration> registrations_;
 };
 
 }  // namespace host

@@ -6,14 +6,10 @@ namespace host {
 
 using runtime::Value;
 
-DesktopGamingNetwork::DesktopGamingNetwork(Host& host, Journal& journal)
-    : GamingNetwork(journal), host_(host), self_(std::make_shared<DesktopGamingNetwork*>(this)) {
-    std::weak_ptr<DesktopGamingNetwork*> weak = self_;
-    host_.onStateEnd([weak](runtime::ScriptState& state) {
-        auto module = weak.lock();
-        if (!module) return;
-        std::erase_if((*module)->handlers_, [&](const auto& entry) { return entry.second.state == &state; });
-    });
+DesktopGamingNetwork::DesktopGamingNetwork(Host& host, Journal& journal) : GamingNetwork(journal), host_(host) {
+    registrations_.push_back(host_.onStateEnd([this](runtime::ScriptState& state) {
+        std::erase_if(handlers_, [&](const auto& entry) { return entry.second.state == &state; });
+    }));
 }
 
 void DesktopGamingNetwork::registerEventHandler(const std::string& eventId, const Value& listener,

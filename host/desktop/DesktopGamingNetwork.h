@@ -45,11 +45,12 @@ private:
     };
 
     Host& host_;
-    std::shared_ptr<DesktopGamingNetwork*> self_;
     std::map<std::string, Handler> handlers_;
     std::vector<ClientEvent> clientEvents_;
     bool connected_ = true;
     std::string roomId_ = "local";
+    // Declared last: they unregister before the rest of the module goes.
+    std::vector<Host::Registration> registrations_;
 };
 
 }  // namespace host

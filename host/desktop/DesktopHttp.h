@@ -65,10 +65,11 @@ private:
 
     Host& host_;
     std::shared_ptr<const DesktopSettings> settings_;
-    std::shared_ptr<DesktopHttp*> self_;
     CurlMulti transfers_;
     // By transfer id; the request record sits at a stable address for libcurl's write callback.
     std::map<int, std::unique_ptr<Request>> requests_;
+    // Declared last: they unregister before the rest of the module goes.
+    std::vector<Host::Registration> registrations_;
 };
 
 }  // namespace host

@@ -8,11 +8,9 @@ namespace host {
 
 DesktopScriptController::DesktopScriptController(Host& host, Journal& journal)
     : ScriptController(journal), host_(host), registry_(std::make_shared<Registry>()) {
-    std::weak_ptr<Registry> weak = registry_;
-    host_.onStateEnd([weak](runtime::ScriptState& state) {
-        if (auto registry = weak.lock())
-            std::erase_if(registry->entries, [&](const Entry& e) { return e.state == &state; });
-    });
+    registrations_.push_back(host_.onStateEnd([this](runtime::ScriptState& state) {
+        std::erase_if(registry_->entries, [&](const Entry& e) { return e.state == &state; });
+    }));
 }
 
 DesktopScriptController::Entry& DesktopScriptController::Registry::of(runtime::ScriptState* state) {

@@ -49,6 +49,8 @@ private:
     Host& host_;
     // The state-end hook holds it weakly, so it never reaches a module that is gone.
     std::shared_ptr<Registry> registry_;
+    // Declared last: they unregister before the rest of the module goes.
+    std::vector<Host::Registration> registrations_;
 };
 
 }  // namespace host

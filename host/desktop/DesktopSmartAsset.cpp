@@ -11,12 +11,10 @@ using runtime::Value;
 
 DesktopSmartAsset::DesktopSmartAsset(Host& host, Journal& journal, std::shared_ptr<DesktopComponentManager> components)
     : SmartAsset(journal), host_(host), components_(std::move(components)), registry_(std::make_shared<Registry>()) {
-    std::weak_ptr<Registry> weak = registry_;
-    host_.onStateEnd([weak](runtime::ScriptState& state) {
-        if (auto registry = weak.lock())
-            for (auto& [key, asset] : registry->assets)
-                if (asset.state == &state) asset.state = nullptr;
-    });
+    registrations_.push_back(host_.onStateEnd([this](runtime::ScriptState& state) {
+        for (auto& [key, asset] : registry_->assets)
+            if (asset.state == &state) asset.state = nullptr;
+    }));
 }
 
 void DesktopSmartAsset::setData(const std::string& key, const Value& asset, const Value& data, const Value& version,

@@ -66,6 +66,8 @@ private:
     std::shared_ptr<DesktopComponentManager> components_;
     // Held weakly by the state-end hook and by pending completions.
     std::shared_ptr<Registry> registry_;
+    // Declared last: they unregister before the rest of the module goes.
+    std::vector<Host::Registration> registrations_;
 };
 
 }  // namespace host

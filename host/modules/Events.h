@@ -7,6 +7,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "host/Host.h"
 #include "host/HostModule.h"
 #include "runtime/Function.h"
 #include "runtime/ScriptState.h"
@@ -72,6 +73,8 @@ private:
     std::unordered_map<std::string, std::vector<RegRef>> registry_;
     unsigned long long nextSeq_ = 1;
     int depth_ = 0;
+    // Declared last: they unregister before the rest of the module goes.
+    std::vector<Host::Registration> registrations_;
 };
 
 }  // namespace host

@@ -27,16 +27,11 @@ std::shared_ptr<FrameScene> frameScene(const std::shared_ptr<Scene>& scene) {
 FrameGameScene::FrameGameScene(Host& host, Journal& journal, std::shared_ptr<const SceneSettings> settings)
     : GameScene(journal), host_(host), world_(std::make_shared<SceneWorld>(host, journal)) {
     world_->loader.settings = std::move(settings);
-    std::weak_ptr<SceneWorld> weak = world_;
-    host_.addFrameTask(Host::FramePhase::Timers, [weak](double) {
-        if (auto world = weak.lock()) world->clock.tick();
-    });
-    host_.addFrameTask(Host::FramePhase::Completions, [weak](double) {
-        if (auto world = weak.lock()) world->loader.tick();
-    });
-    host_.onStateEnd([weak](runtime::ScriptState& state) {
-        if (auto world = weak.lock()) world->dropState(state);
-    });
+    registrations_.push_back(
+        host_.addFrameTask(Host::FramePhase::SceneClock, [this](double) { world_->clock.tick(); }));
+    registrations_.push_back(
+        host_.addFrameTask(Host::FramePhase::SceneLoads, [this](double) { world_->loader.tick(); }));
+    registrations_.push_back(host_.onStateEnd([this](runtime::ScriptState& state) { world_->dropState(state); }));
 }
 
 // The host may be mid-destruction: the world lets everything go without calling out.

@@ -91,6 +91,8 @@ private:
     Host& host_;
     std::shared_ptr<SceneWorld> world_;
     std::optional<Touch> touch_;
+    // Declared last: they unregister before the rest of the module goes.
+    std::vector<Host::Registration> registrations_;
 };
 
 }  // namespace host

@@ -12,14 +12,37 @@ TEST(Host, FrameRunsItsPhasesInOneFixedOrder) {
     host::TestHost host;
     std::vector<std::string> order;
     using Phase = host::Host::FramePhase;
-    host.addFrameTask(Phase::Teardown, [&](double) { order.push_back("teardown-task"); });
-    host.addFrameTask(Phase::Updates, [&](double dt) { order.push_back("update " + runtime::numberText(dt)); });
-    host.addFrameTask(Phase::Timers, [&](double) { order.push_back("timers"); });
+    auto teardown = host.addFrameTask(Phase::Teardown, [&](double) { order.push_back("teardown-task"); });
+    auto update =
+        host.addFrameTask(Phase::Updates, [&](double dt) { order.push_back("update " + runtime::numberText(dt)); });
+    auto timers = host.addFrameTask(Phase::Timers, [&](double) { order.push_back("timers"); });
     host.post(nullptr, [&] { order.push_back("completion"); });
     host.requestTeardown([&] { order.push_back("deferred"); });
     host.frame(0.5);
     EXPECT_EQ(order, (std::vector<std::string>{"timers", "completion", "update 0.5", "teardown-task", "deferred"}));
     EXPECT_EQ(host.time(), 0.5);
+}
+
+TEST(Host, WhatAModuleRegisteredEndsWithItsRegistrationEvenAfterTheHost) {
+    auto host = std::make_unique<host::TestHost>();
+    int ticks = 0, ends = 0;
+    auto task = host->addFrameTask(host::Host::FramePhase::Updates, [&](double) { ++ticks; });
+    auto hook = host->onStateEnd([&](runtime::ScriptState&) { ++ends; });
+    host->frame(0.1);
+    host->destroyState(host->createState("pkg"));
+    EXPECT_EQ(ticks, 1);
+    EXPECT_EQ(ends, 1);
+
+    task.reset();
+    host::Host::Registration moved = std::move(hook);
+    moved = {};
+    host->frame(0.1);
+    host->destroyState(host->createState("pkg"));
+    EXPECT_EQ(ticks, 1);
+    EXPECT_EQ(ends, 1);
+
+    auto late = host->addFrameTask(host::Host::FramePhase::Updates, [&](double) { ++ticks; });
+    host.reset();  // the registration goes after the host, harmlessly
 }
 
 TEST(Host, CompletionsQueuedDuringThePhaseWaitForTheNextFrame) {
