@@ -203,7 +203,7 @@ void BM_HostBusFrame(benchmark::State& st) {
     auto ctx = bench.context();
     auto sinks = addSinks(*ctx->eventManager, 1);
     for (int id = 0; id < kIds; ++id) ctx->listenToExternalEvent(eventId(id));
-    auto bus = bench.host.module<host::Events>("Events");
+    auto bus = bench.host.module<host::Events>();
     std::vector<std::string> ids;
     for (int e = 0; e < events; ++e) ids.push_back(eventId(e));
     auto payload = Table::record({{"value", 1}});

@@ -3,6 +3,7 @@
 #include <set>
 #include <string_view>
 
+#include "host/modules/GameEntity.h"
 #include "runtime/Function.h"
 #include "runtime/NumberText.h"
 #include "util/globalsBase.h"
@@ -155,7 +156,7 @@ Value loadPopupUtils(runtime::ScriptState& state, const std::string&) {
     using runtime::argAt;
     using runtime::Args;
     using runtime::Function;
-    state.bindModule("GameEntity");
+    state.bind<host::GameEntity>();
     auto sceneOf = [](const Value& v) { return v.as<host::Scene>(); };
     state.setGlobal("onCollectGetDobbersMarker", Value(Function::closure(
                                                      [sceneOf](Args args) -> Value {

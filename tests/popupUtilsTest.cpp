@@ -25,7 +25,7 @@ struct PopupUtilsTest : ::testing::Test {
     std::shared_ptr<runtime::ModuleCatalog> catalog = std::make_shared<runtime::ModuleCatalog>();
     runtime::ScriptState& state = host.createState("popup");
     runtime::CurrentState current{state};
-    std::shared_ptr<host::FrameGameScene> scenes = host.module<host::FrameGameScene>("GameScene");
+    std::shared_ptr<host::FrameGameScene> scenes = host.module<host::FrameGameScene>();
     std::vector<std::shared_ptr<host::Scene>> loaded;  // released at the end, as a popup's scene is
     std::shared_ptr<host::Scene> pieces = load("PopupPieces.json");
 

@@ -130,8 +130,8 @@ void openPopup(host::DesktopPopup& popups, const std::string& name, const std::o
 
 // A press row: the button of the scene it names, else of the popup on screen; inside `parent` when given.
 void pressRow(host::DesktopHost& host, const ScheduledEvent& e) {
-    auto scenes = host.module<host::GameScene>("GameScene");
-    auto popups = host.module<host::DesktopPopup>("Popup");
+    auto scenes = host.module<host::GameScene>();
+    auto popups = host.module<host::DesktopPopup>();
     if (!scenes) return;
     std::shared_ptr<host::Scene> scene =
         e.scene.empty() ? (popups ? popups->shownScene() : nullptr) : scenes->getSceneById(runtime::Value(e.scene));
@@ -262,7 +262,7 @@ void DesktopRunner::start() {
         smartAsset_->launch(key);
     }
     if (options_.popup)
-        if (auto popups = host.module<host::DesktopPopup>("Popup"))
+        if (auto popups = host.module<host::DesktopPopup>())
             openPopup(*popups, *options_.popup, options_.sceneFile, inputs_.popupParams);
     flushJournal();
 
@@ -290,7 +290,7 @@ void DesktopRunner::runFrame(long frame) {
                 pressRow(host, e);
                 break;
             case ScheduledEvent::Kind::Back:
-                if (auto popups = host.module<host::DesktopPopup>("Popup")) popups->backPressed();
+                if (auto popups = host.module<host::DesktopPopup>()) popups->backPressed();
                 break;
             case ScheduledEvent::Kind::Answer:
                 host.answers().give(e.eventId, e.payload);

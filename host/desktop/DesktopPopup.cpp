@@ -53,22 +53,22 @@ DesktopPopup::DesktopPopup(Host& host, Journal& journal, std::shared_ptr<const A
     : Popup(journal), host_(host), app_(std::move(app)), shared_(std::make_shared<Shared>()) {
     shared_->owner = this;
     std::weak_ptr<Shared> weak = shared_;
-    host_.onStateEnd([weak](runtime::ScriptState& state) {
+    registrations_.push_back(host_.onStateEnd([weak](runtime::ScriptState& state) {
         auto shared = weak.lock();
         if (!shared || !shared->current || shared->current->state != &state) return;
         // Ended from outside (the host going down): nothing of the popup runs any more.
         shared->current->status = Open::Status::Done;
         shared->current = nullptr;
-    });
+    }));
     Host* host_p = &host_;
-    host_.addFrameTask(Host::FramePhase::Updates, [weak, host_p](double dt) {
+    registrations_.push_back(host_.addFrameTask(Host::FramePhase::Updates, [weak, host_p](double dt) {
         auto shared = weak.lock();
         if (!shared || !shared->owner || !shared->current) return;
         auto popup = shared->current;
         if (popup->status != Open::Status::Shown) return;
-        if (auto controller = host_p->module<DesktopScriptController>("ScriptController"))
+        if (auto controller = host_p->module<DesktopScriptController>())
             controller->invoke(*popup->state, "update", {Value(dt)});
-    });
+    }));
 }
 
 DesktopPopup::~DesktopPopup() { shared_->owner = nullptr; }
@@ -139,7 +139,7 @@ void DesktopPopup::pump() {
 }
 
 void DesktopPopup::open(const std::shared_ptr<Open>& popup) {
-    auto scenes = host_.module<GameScene>("GameScene");
+    auto scenes = host_.module<GameScene>();
     std::shared_ptr<Scene> scene;
     host_.call(nullptr,
                [&] { scene = scenes ? scenes->createFromFile(Value(popup->entry.scene), Value("")) : nullptr; });
@@ -219,7 +219,7 @@ void DesktopPopup::finish(const std::shared_ptr<Open>& popup) {
         if (release.isFunction()) host_.call(popup->state, [&] { (*release.asFunction())({}); });
     }
     if (shared_->current == popup) shared_->current = nullptr;
-    auto scenes = host_.module<GameScene>("GameScene");
+    auto scenes = host_.module<GameScene>();
     host_.call(nullptr, [&] {
         if (popup->wasShown && scenes) scenes->removeFromManager(popup->scene);
         popup->scene->release();
@@ -266,7 +266,7 @@ Value DesktopPopup::hostGlobal(const std::string& call, runtime::Args args) {
 }
 
 bool DesktopPopup::backPressed() {
-    auto config = host_.module<AppConfig>("AppConfig");
+    auto config = host_.module<AppConfig>();
     if (config && config->getBoolean("isGuideActive")) {
         dispatch("backBtn", Table::make());
         return false;
@@ -292,7 +292,7 @@ std::shared_ptr<Scene> DesktopPopup::shownScene() const {
 size_t DesktopPopup::waiting() const { return shared_->waiting.size(); }
 
 void DesktopPopup::dispatch(const std::string& eventId, const TableRef& payload) {
-    auto events = host_.module<Events>("Events");
+    auto events = host_.module<Events>();
     if (events) host_.call(nullptr, [&] { events->dispatch(eventId, Value(payload)); });
 }
 

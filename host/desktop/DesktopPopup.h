@@ -90,6 +90,8 @@ private:
     std::string assetsFolder_;
     // The frame task and the state-end hook reach the popups through it weakly.
     std::shared_ptr<Shared> shared_;
+    // Last, so that the hook and the frame task end first when the module goes.
+    std::vector<Host::Registration> registrations_;
 };
 
 }  // namespace host

@@ -1,5 +1,7 @@
 #include "popups/PopupBase.h"
 
+#include "util/hostModule.h"
+
 #include "host/modules/Alerts.h"
 #include "host/modules/Events.h"
 #include "host/modules/GameScene.h"
@@ -14,7 +16,7 @@ void PopupBase::init(const TableRef& params) {
     Object::init(params);
     initParamsTable_ = params ? params : Table::make();
     this_ = initParamsTable_->get("this");
-    if (auto scenes = module<host::GameScene>("GameScene"))
+    if (auto scenes = orvo::hostModule<host::GameScene>())
         scene_ = scenes->getSceneById(initParamsTable_->get("sceneName"));
 }
 
@@ -70,7 +72,7 @@ void PopupBase::closePopup() {
 }
 
 void PopupBase::readAssetData() {
-    auto utils = module<host::ScriptUtils>("ScriptUtils");
+    auto utils = orvo::hostModule<host::ScriptUtils>();
     Value folder = initParamsTable_->get("assetsPath");
     if (!utils || !folder.isString()) return;
     assetData_ = utils->jsonFileToScriptTable(folder.asString() + "assetData.json");
@@ -85,7 +87,7 @@ void PopupBase::readAssetData() {
     links.asTable()->forEach([&](const Value& buttonId, const Value&) {
         if (scene_ && scene_->get(buttonId)) {
             wire(buttonId, handler);
-        } else if (auto alerts = module<host::Alerts>("Alerts")) {
+        } else if (auto alerts = orvo::hostModule<host::Alerts>()) {
             alerts->showSimpleAlert("Popup Error", "link button " + runtime::toText(buttonId) + " is missing", "OK",
                                     true);
         }
@@ -99,7 +101,7 @@ Value PopupBase::linkClicked(runtime::Args args) {
 
 void PopupBase::onLinkClicked(const Value& buttonId) {
     Value url = assetData_ ? runtime::field(assetData_->get("links"), buttonId) : Value();
-    if (auto web = module<host::WebUtils>("WebUtils"); web && !url.isNil()) web->launchUrl(url);
+    if (auto web = orvo::hostModule<host::WebUtils>(); web && !url.isNil()) web->launchUrl(url);
 }
 
 TableRef PopupBase::flyOut() const {
@@ -107,7 +109,7 @@ TableRef PopupBase::flyOut() const {
 }
 
 void PopupBase::dispatch(const std::string& eventId, const TableRef& payload) const {
-    if (auto events = module<host::Events>("Events")) events->dispatch(eventId, Value(payload));
+    if (auto events = orvo::hostModule<host::Events>()) events->dispatch(eventId, Value(payload));
 }
 
 }  // namespace orvo::popups

@@ -60,15 +60,6 @@ protected:
     TableRef flyOut() const;
     void dispatch(const std::string& eventId, const TableRef& payload) const;
 
-    // The host module bound in the popup's state.
-    template <class T>
-    static std::shared_ptr<T> module(const char* name) {
-        auto* state = runtime::ScriptState::current();
-        if (!state) return nullptr;
-        if (auto bound = state->bound<T>(name)) return bound;
-        return std::dynamic_pointer_cast<T>(state->bindModule(name));
-    }
-
     Value this_;
     std::shared_ptr<host::Scene> scene_;
     TableRef initParamsTable_;

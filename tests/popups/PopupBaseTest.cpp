@@ -63,8 +63,7 @@ TEST_F(PopupBaseTest, AssetDataFillsAbsentOrFalseFieldsAndWiresItsLinks) {
     ASSERT_EQ(alerts.size(), 1u);
     EXPECT_EQ(alerts[0].args, (runtime::Values{"Popup Error", "link button missingBtn is missing", "OK", true}));
     ASSERT_TRUE(press("linkBtn"));
-    EXPECT_EQ(host.module<host::DesktopWebUtils>("WebUtils")->launched(),
-              std::vector<std::string>{"https://example.com/help"});
+    EXPECT_EQ(host.module<host::DesktopWebUtils>()->launched(), std::vector<std::string>{"https://example.com/help"});
     EXPECT_TRUE(popups->isPopupShown());
 }
 

@@ -29,13 +29,13 @@ inline const std::string kPopupScenes = std::string(ORVO_TEST_DATA) + "/scenes/p
 struct PopupFixture : ::testing::Test {
     host::TestHost host;
     std::shared_ptr<runtime::ModuleCatalog> testScripts = std::make_shared<runtime::ModuleCatalog>();
-    std::shared_ptr<host::DesktopPopup> popups = host.module<host::DesktopPopup>("Popup");
-    std::shared_ptr<host::FrameGameScene> scenes = host.module<host::FrameGameScene>("GameScene");
+    std::shared_ptr<host::DesktopPopup> popups = host.module<host::DesktopPopup>();
+    std::shared_ptr<host::FrameGameScene> scenes = host.module<host::FrameGameScene>();
 
     PopupFixture() {
         auto app = std::make_shared<runtime::ModuleCatalog>();
         orvo::registerApp(*app);
-        auto& package = host.module<host::DesktopComponentManager>("ComponentManager")->app();
+        auto& package = host.module<host::DesktopComponentManager>()->app();
         package.mount(std::string(ORVO_TEST_DATA) + "/../../src", app);
         package.mount("testPopups", testScripts);
         popups->setSceneFolder(kPopupScenes);

@@ -115,7 +115,7 @@ TEST(DesktopServerTimeManager, TheSettingServerTimeStartsTheClockThereAndTheFram
         s.apply("serverTime", "1700000000000.7", "test", warnings);
         return s;
     }());
-    auto clock = desktop.module<host::ServerTimeManager>("ServerTimeManager");
+    auto clock = desktop.module<host::ServerTimeManager>();
     EXPECT_EQ(clock->getServerTime(), 1700000000000);
     desktop.frame(1.5);
     EXPECT_EQ(clock->getServerTime(), 1700000001500);

@@ -42,7 +42,7 @@ TEST(DesktopWebUtils, OnlyHttpHttpsAndTheAppsOwnSchemeOpen) {
     }
 
     host::TestHost host;
-    auto web = host.module<host::DesktopWebUtils>("WebUtils");
+    auto web = host.module<host::DesktopWebUtils>();
     ASSERT_TRUE(web);
     EXPECT_TRUE(web->launchUrl("https://example.com"));
     EXPECT_FALSE(web->launchUrl("file:///etc/passwd"));
@@ -57,7 +57,7 @@ TEST(DesktopScriptUtils, JsonFileToScriptTableKeepsObjectKeysAsTextsAndGivesNoth
     testutil::TempDir dir;
     auto write = [&](const char* name, const char* text) { return dir.write(name, text).string(); };
     host::TestHost host;
-    auto utils = host.module<host::DesktopScriptUtils>("ScriptUtils");
+    auto utils = host.module<host::DesktopScriptUtils>();
     auto table = utils->jsonFileToScriptTable(write("a.json", R"({"texts": {"1": "one", "title": "Hi"}, "n": 2})"));
     ASSERT_TRUE(table);
     auto texts = table->get("texts").asTable();

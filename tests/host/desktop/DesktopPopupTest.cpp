@@ -157,7 +157,7 @@ TEST_F(DesktopPopupTest, OnScreenItIsAnnouncedAndClosingReleasesItAfterTheHandle
     ASSERT_EQ(displayed.size(), 1u);
     EXPECT_EQ(displayed[0].asTable()->get("sceneId"), Value("TestPopup"));
 
-    auto events = host.module<host::Events>("Events");
+    auto events = host.module<host::Events>();
     events->dispatch("PING");
     host.frame(0.6);
     EXPECT_EQ(trace->lines, (Lines{"init", "ping", "tick"}));
@@ -221,7 +221,7 @@ TEST_F(DesktopPopupTest, APopupAnsweringFailIsNeverShownAndTheNextOneOpens) {
     EXPECT_EQ(loaded[0].asTable()->get("popupId"), next->record->get("uId"));
     EXPECT_EQ(dispatched("POPUP_CLOSED").size(), 0u);
     // Its listener went with its state at once.
-    host.module<host::Events>("Events")->dispatch("PING");
+    host.module<host::Events>()->dispatch("PING");
     EXPECT_EQ(failing->lines.back(), "release");
     EXPECT_EQ(scenes->onScreen().size(), 1u);
 }
