@@ -1,5 +1,6 @@
 #include "registerApp.h"
 
+#include "clientUtils/registerClientUtils.h"
 #include "features/orvo/orvo/registerOrvo.h"
 #include "initAndroid/initAndroid.h"
 #include "libs/mvc/registerFramework.h"
@@ -12,6 +13,7 @@ void registerApp(runtime::ModuleCatalog& catalog) {
     catalog.add("initAndroid/initAndroid", initAndroid::loadInitAndroid);
     registerOrvo(catalog);
     registerPopups(catalog);
+    registerClientUtils(catalog);
 }
 
 }  // namespace orvo

@@ -123,17 +123,4 @@ TableRef DesktopScriptUtils::jsonFileToScriptTable(const Value& path, const Valu
     return value->asTable();
 }
 
-void DesktopContextConfig::_setPropertyOnSpecificContext(const std::string& contextName,
-                                                         const std::string& propertyName, const Value& value) {
-    record("_setPropertyOnSpecificContext", {contextName, propertyName, value});
-    contexts_[contextName][propertyName] = value;
-}
-
-Value DesktopContextConfig::property(const std::string& contextName, const std::string& propertyName) const {
-    auto c = contexts_.find(contextName);
-    if (c == contexts_.end()) return {};
-    auto p = c->second.find(propertyName);
-    return p == c->second.end() ? Value() : p->second;
-}
-
 }  // namespace host

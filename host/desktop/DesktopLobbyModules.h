@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "host/Host.h"
+#include "host/desktop/DesktopContextConfig.h"
 #include "host/desktop/DesktopLobbySettings.h"
-#include "host/modules/ContextConfig.h"
 #include "host/modules/GameFrame.h"
 #include "host/modules/ScriptUtils.h"
 #include "host/modules/SlotsGame.h"
@@ -65,20 +65,6 @@ private:
     Host& host_;
     std::shared_ptr<const DesktopLobbySettings> settings_;
     int resets_ = 0;
-};
-
-// The context-configuration store, in memory: properties by context name.
-class DesktopContextConfig : public ContextConfig {
-public:
-    explicit DesktopContextConfig(Journal& journal) : ContextConfig(journal) {}
-    void _setPropertyOnSpecificContext(const std::string& contextName, const std::string& propertyName,
-                                       const runtime::Value& value) override;
-
-    // The runner's and the tests' side, not journalled: the property's value, nil when unset.
-    runtime::Value property(const std::string& contextName, const std::string& propertyName) const;
-
-private:
-    std::map<std::string, std::map<std::string, runtime::Value>> contexts_;
 };
 
 }  // namespace host

@@ -80,7 +80,7 @@ TEST_F(LobbyModules, PopupsResetsAndContextPropertiesAreKeptAndLogged) {
     utils.appResetAndLogin();
     EXPECT_EQ(utils.resets(), 1);
 
-    host::DesktopContextConfig store(host.journal());
+    host::DesktopContextConfig store(host, host.journal());
     store._setPropertyOnSpecificContext("MatchAsset", "state", "MATCH_DEAD");
     EXPECT_EQ(store.property("MatchAsset", "state"), Value("MATCH_DEAD"));
     EXPECT_TRUE(store.property("MatchAsset", "other").isNil());

@@ -40,7 +40,7 @@ struct EntryFixture : ::testing::Test {
         for (std::shared_ptr<host::HostModule> m : std::vector<std::shared_ptr<host::HostModule>>{
                  utils, popups, std::make_shared<host::DesktopGameFrame>(host, host.journal(), lobby),
                  std::make_shared<host::DesktopSlotsGame>(host.journal(), lobby),
-                 std::make_shared<host::DesktopContextConfig>(host.journal())})
+                 std::make_shared<host::DesktopContextConfig>(host, host.journal())})
             host.addModule(m);
     }
 

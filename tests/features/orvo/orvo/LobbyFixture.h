@@ -144,7 +144,7 @@ struct LobbyFixture : ::testing::Test, testutil::UtilState {
         slots = std::make_shared<host::DesktopSlotsGame>(host.journal(), lobby);
         popups = std::make_shared<host::DesktopPopup>(host, host.journal());
         utils = std::make_shared<host::DesktopScriptUtils>(host, host.journal(), lobby);
-        contextConfig = std::make_shared<host::DesktopContextConfig>(host.journal());
+        contextConfig = std::make_shared<host::DesktopContextConfig>(host, host.journal());
         for (std::shared_ptr<host::HostModule> m : std::vector<std::shared_ptr<host::HostModule>>{
                  http, smartAssets, frame, slots, popups, utils, contextConfig})
             host.addModule(m);

@@ -1,0 +1,19 @@
+#include "clientUtils/registerClientUtils.h"
+
+#include "clientUtils/contextConfigFolder/ReadOnlyContextConfig.h"
+#include "clientUtils/contextConfigFolder/ReadOnlyContextConfigBase.h"
+#include "clientUtils/contextConfigFolder/ReadWriteContextConfig.h"
+#include "clientUtils/contextConfigFolder/ReadWriteDynamicContextConfig.h"
+
+namespace orvo {
+
+void registerClientUtils(runtime::ModuleCatalog& catalog) {
+    const std::string root = "clientUtils/";
+    const std::string config = root + "contextConfigFolder/";
+    catalog.add(config + "ReadOnlyContextConfigBase", ReadOnlyContextConfigBase::loadReadOnlyContextConfigBase);
+    catalog.addClass<ReadOnlyContextConfig>(config + "ReadOnlyContextConfig");
+    catalog.add(config + "ReadWriteContextConfig", ReadWriteContextConfig::loadReadWriteContextConfig);
+    catalog.addClass<ReadWriteDynamicContextConfig>(config + "ReadWriteDynamicContextConfig");
+}
+
+}  // namespace orvo

@@ -1,0 +1,11 @@
+#pragma once
+
+#include "runtime/ModuleCatalog.h"
+
+namespace orvo {
+
+// The shared client utilities that feature packages load by name, under "clientUtils/": the
+// context-configuration classes in "contextConfigFolder".
+void registerClientUtils(runtime::ModuleCatalog& catalog);
+
+}  // namespace orvo
