@@ -4,6 +4,7 @@
 #include "clientUtils/contextConfigFolder/ReadOnlyContextConfigBase.h"
 #include "clientUtils/contextConfigFolder/ReadWriteContextConfig.h"
 #include "clientUtils/contextConfigFolder/ReadWriteDynamicContextConfig.h"
+#include "clientUtils/smartAssetUtils.h"
 
 namespace orvo {
 
@@ -14,6 +15,7 @@ void registerClientUtils(runtime::ModuleCatalog& catalog) {
     catalog.addClass<ReadOnlyContextConfig>(config + "ReadOnlyContextConfig");
     catalog.add(config + "ReadWriteContextConfig", ReadWriteContextConfig::loadReadWriteContextConfig);
     catalog.addClass<ReadWriteDynamicContextConfig>(config + "ReadWriteDynamicContextConfig");
+    catalog.add(root + "smartAssetUtils", smartAssetUtils::loadSmartAssetUtils);
 }
 
 }  // namespace orvo

@@ -5,7 +5,7 @@
 namespace orvo {
 
 // The shared client utilities that feature packages load by name, under "clientUtils/": the
-// context-configuration classes in "contextConfigFolder".
+// context-configuration classes in "contextConfigFolder", and smartAssetUtils.
 void registerClientUtils(runtime::ModuleCatalog& catalog);
 
 }  // namespace orvo
