@@ -5,6 +5,7 @@
 
 #include "host/core/FrameTimer.h"
 #include "host/core/FrameTweener.h"
+#include "host/core/LogicServiceUtils.h"
 #include "host/modules/Events.h"
 
 namespace host {
@@ -79,6 +80,8 @@ runtime::ScriptState& Host::createState(std::string name) {
         journal_.record("Host", "bindModule", {runtime::Value(moduleName)});
         return module(moduleName);
     });
+    // The host's own script module, found by name in every package.
+    state->preload("logicServiceUtils", logicServiceUtils::loadLogicServiceUtils);
     states_.push_back(std::move(state));
     return *states_.back();
 }

@@ -123,4 +123,10 @@ TableRef DesktopScriptUtils::jsonFileToScriptTable(const Value& path, const Valu
     return value->asTable();
 }
 
+Value DesktopScriptUtils::jsonStringToScriptTable(const std::string& text) {
+    record("jsonStringToScriptTable", {text});
+    auto value = parseJson(text);
+    return value ? *value : Value();
+}
+
 }  // namespace host

@@ -58,6 +58,7 @@ public:
     bool isMemoryLow() override;
     void appResetAndLogin() override;
     runtime::TableRef jsonFileToScriptTable(const runtime::Value& path, const runtime::Value& optional = {}) override;
+    runtime::Value jsonStringToScriptTable(const std::string& text) override;
 
     int resets() const { return resets_; }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 #include "host/HostModule.h"
 #include "runtime/Table.h"
 
@@ -18,6 +20,8 @@ public:
     // object or array. `optional` is the engine's flag.
     virtual runtime::TableRef jsonFileToScriptTable(const runtime::Value& path,
                                                     const runtime::Value& optional = {}) = 0;
+    // JSON text as a table: object keys stay texts, even those made of digits; nil for a text that does not parse.
+    virtual runtime::Value jsonStringToScriptTable(const std::string& text) = 0;
 };
 
 }  // namespace host

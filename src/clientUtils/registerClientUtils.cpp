@@ -1,5 +1,7 @@
 #include "clientUtils/registerClientUtils.h"
 
+#include "clientUtils/FileUtils.h"
+#include "clientUtils/SyncManager.h"
 #include "clientUtils/contextConfigFolder/ReadOnlyContextConfig.h"
 #include "clientUtils/contextConfigFolder/ReadOnlyContextConfigBase.h"
 #include "clientUtils/contextConfigFolder/ReadWriteContextConfig.h"
@@ -16,6 +18,8 @@ void registerClientUtils(runtime::ModuleCatalog& catalog) {
     catalog.add(config + "ReadWriteContextConfig", ReadWriteContextConfig::loadReadWriteContextConfig);
     catalog.addClass<ReadWriteDynamicContextConfig>(config + "ReadWriteDynamicContextConfig");
     catalog.add(root + "smartAssetUtils", smartAssetUtils::loadSmartAssetUtils);
+    catalog.addClass<SyncManager>(root + "SyncManager");
+    catalog.add(root + "FileUtils", FileUtils::loadFileUtils);
 }
 
 }  // namespace orvo

@@ -5,7 +5,8 @@
 namespace orvo {
 
 // The shared client utilities that feature packages load by name, under "clientUtils/": the
-// context-configuration classes in "contextConfigFolder", and smartAssetUtils.
+// context-configuration classes in "contextConfigFolder", smartAssetUtils, SyncManager
+// and FileUtils.
 void registerClientUtils(runtime::ModuleCatalog& catalog);
 
 }  // namespace orvo
