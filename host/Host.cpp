@@ -1,6 +1,7 @@
 #include "host/Host.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 #include "host/core/FrameTimer.h"
@@ -253,7 +254,13 @@ void Host::deliverCompletions() {
 
 void Host::requestTeardown(std::function<void()> action) { teardown_.push_back(std::move(action)); }
 
+void Host::resumeAfter(double seconds) {
+    if (seconds > 0 && std::isfinite(seconds)) suspended_ += seconds;
+}
+
 void Host::frame(double dt) {
+    dt += suspended_;
+    suspended_ = 0;
     if (dt > 0) time_ += dt;
     ++frames_;
     for (FramePhase phase : kFrameOrder) {

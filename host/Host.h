@@ -123,6 +123,10 @@ public:
     using FrameTask = std::function<void(double dt)>;
     [[nodiscard]] Registration addFrameTask(FramePhase phase, FrameTask task);
     virtual void frame(double dt);
+    // The app comes back from the background after `seconds`: the next frame reports them together with its own
+    // time as its elapsed time, unclamped, so that what measures suspensions sees the whole of it. A time that is
+    // not a positive finite number changes nothing.
+    void resumeAfter(double seconds);
     double time() const { return time_; }
     unsigned long frameCount() const { return frames_; }
 
@@ -158,6 +162,7 @@ private:
     std::vector<std::function<void()>> teardown_;
     Output output_;
     double time_ = 0;
+    double suspended_ = 0;
     unsigned long frames_ = 0;
 };
 

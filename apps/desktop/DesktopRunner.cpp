@@ -296,6 +296,11 @@ void DesktopRunner::runFrame(long frame) {
                 host.answers().give(e.eventId, e.payload);
                 host.write("orvo-desktop: the next " + e.eventId + " is answered " + runtime::toText(e.payload));
                 break;
+            case ScheduledEvent::Kind::Suspend:
+                host.write("orvo-desktop: back from the background after " + runtime::numberText(e.payload.asNumber()) +
+                           " seconds");
+                host.resumeAfter(e.payload.asNumber());
+                break;
         }
     }
     if (typed_ && !typed_->ended())

@@ -23,7 +23,8 @@ const char* const kUsage =
     "\"scene\",\n"
     "                     \"parent\"} a button press; {\"frame\", \"back\": true} the back key; {\"frame\", "
     "\"answer\":\n"
-    "                     \"alert\" | \"share\" | \"permission\", \"value\"} what the player or the system answers\n"
+    "                     \"alert\" | \"share\" | \"permission\", \"value\"} what the player or the system answers;\n"
+    "                     {\"frame\", \"suspend\": SECONDS} that frame comes after so long in the background\n"
     "  --frames N         frames to run (default 120)\n"
     "  --dt SECONDS       frame time (default 1/60)\n"
     "  --realtime         pace the frames at wall-clock time; the triggers kill and coupon are read from standard\n"
@@ -199,8 +200,12 @@ std::optional<std::vector<ScheduledEvent>> readEvents(const std::string& file, s
         } else if (record && record->has("answer")) {
             kind = ScheduledEvent::Kind::Answer;
             eventId = record->get("answer");
+        } else if (record && record->has("suspend")) {
+            kind = ScheduledEvent::Kind::Suspend;
+            eventId = "suspend";
         }
-        runtime::Value payload = record ? record->get("payload") : runtime::Value();
+        runtime::Value payload =
+            record ? record->get(kind == ScheduledEvent::Kind::Suspend ? "suspend" : "payload") : runtime::Value();
         std::string where = file + ": event " + std::to_string(i);
         // Checked before any cast: a double beyond long's range does not convert.
         if (!frame.isNumber() || frame.asNumber() != std::floor(frame.asNumber()) || frame.asNumber() < 1 ||
@@ -223,6 +228,11 @@ std::optional<std::vector<ScheduledEvent>> readEvents(const std::string& file, s
                 return std::nullopt;
             }
             payload = record->get("value");
+        } else if (kind == ScheduledEvent::Kind::Suspend) {
+            if (!payload.isNumber() || !(payload.asNumber() > 0) || !std::isfinite(payload.asNumber())) {
+                error = where + ": \"suspend\" needs a positive number of seconds";
+                return std::nullopt;
+            }
         } else if (!payload.isNil() && !payload.isTable()) {
             error = where + ": \"payload\" must be a JSON object";
             return std::nullopt;

@@ -42,10 +42,10 @@ extern const char* const kUsage;
 // optional "scene" and "parent"}), the back key ({"back": true}), or the answer a player or the system gives
 // ({"answer": "alert" | "share" | "permission", "value"}).
 struct ScheduledEvent {
-    enum class Kind { Host, GamingNetwork, Trigger, Press, Back, Answer };
+    enum class Kind { Host, GamingNetwork, Trigger, Press, Back, Answer, Suspend };
     long frame = 1;
     std::string eventId;     // the event id, the trigger's name, the button's id or the answer's kind
-    runtime::Value payload;  // the event's payload, or the answer's value
+    runtime::Value payload;  // the event's payload, the answer's value or a suspension's seconds
     Kind kind = Kind::Host;
     std::string scene{};   // a press: the scene's id, else the popup on screen's
     std::string parent{};  // a press: the id of the entity the button is inside

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "host/test/TestHost.h"
 #include "runtime/NumberText.h"
 #include "runtime/ScriptError.h"
@@ -43,6 +45,19 @@ TEST(Host, WhatAModuleRegisteredEndsWithItsRegistrationEvenAfterTheHost) {
 
     auto late = host->addFrameTask(host::Host::FramePhase::Updates, [&](double) { ++ticks; });
     host.reset();  // the registration goes after the host, harmlessly
+}
+
+TEST(Host, TheFirstFrameAfterAResumeReportsTheWholeSuspensionUnclamped) {
+    host::TestHost host;
+    std::vector<double> seen;
+    auto task = host.addFrameTask(host::Host::FramePhase::Updates, [&](double dt) { seen.push_back(dt); });
+    host.resumeAfter(3600);
+    host.resumeAfter(-5);
+    host.resumeAfter(std::nan(""));
+    host.frame(0.5);
+    host.frame(0.5);
+    EXPECT_EQ(seen, (std::vector<double>{3600.5, 0.5}));
+    EXPECT_EQ(host.time(), 3601);
 }
 
 TEST(Host, CompletionsQueuedDuringThePhaseWaitForTheNextFrame) {

@@ -2,6 +2,8 @@
 
 #include "libs/mvc/base/EventManager.h"
 #include "libs/mvc/control/Controller.h"
+#include "runtime/NumberText.h"
+#include "runtime/Table.h"
 #include "util/globalsBase.h"
 
 namespace orvo::demo {
@@ -20,6 +22,16 @@ void DemoContext::initController() {
 
 void DemoContext::initServices() {
     eventManager->postEvent(Event::make("demoStarted", Value(self<Context>()), model->get("greeting")));
+    syncManager_ = runtime::make<SyncManager>(runtime::Table::record({{"context", Value(self<Context>())}}));
+    syncManager_->register_(Value(onLongSuspensionFn()), Value(self<Context>()), LONG_SUSPENSION);
+}
+
+runtime::FunctionRef DemoContext::onLongSuspensionFn() {
+    return runtime::Function::method<&DemoContext::onLongSuspension, DemoContext>("onLongSuspension");
+}
+
+void DemoContext::onLongSuspension(runtime::Args) {
+    log("DemoContext: back after more than " + runtime::numberText(LONG_SUSPENSION) + " seconds in the background");
 }
 
 void DemoContext::update(double dt, std::optional<double> absoluteDt, std::optional<double> absoluteTime) {
@@ -32,6 +44,9 @@ void DemoContext::update(double dt, std::optional<double> absoluteDt, std::optio
 }
 
 void DemoContext::destroy() {
+    // The detector's entry holds the context: it goes first.
+    if (syncManager_) syncManager_->unregister(Value(onLongSuspensionFn()));
+    syncManager_ = nullptr;
     log("DemoContext.destroy");
     removeExternalEventListeners();
     Context::destroy();

@@ -1,15 +1,18 @@
 #pragma once
 
+#include "clientUtils/SyncManager.h"
 #include "libs/mvc/base/Context.h"
 
 namespace orvo::demo {
 
 // The runner's demo package until the lobby is there: a context built from the configuration files beside it,
 // which greets through a configured command when it starts and whenever the host event "DEMO_HELLO_EVENT"
-// comes, and logs each second of the frame clock.
+// comes, logs each second of the frame clock, and says so when the app comes back after more than a minute in
+// the background.
 class DemoContext : public Context {
 public:
     static constexpr const char* HELLO_EVENT = "DEMO_HELLO_EVENT";
+    static constexpr double LONG_SUSPENSION = 60;
 
     std::string_view className() const override { return "DemoContext"; }
     void init(const TableRef& params) override;
@@ -19,7 +22,11 @@ public:
     void destroy() override;
 
 private:
+    static runtime::FunctionRef onLongSuspensionFn();
+    void onLongSuspension(runtime::Args args);
+
     long secondsLogged_ = 0;
+    std::shared_ptr<SyncManager> syncManager_;
 };
 
 }  // namespace orvo::demo

@@ -302,3 +302,23 @@ TEST_F(Desktop, APopupOpensFromItsParamsAndAPressRowClosesIt) {
     EXPECT_EQ(unknown.code, 0);
     EXPECT_NE(unknown.out.find("Popup: no popup named NoSuchPopup; nothing is shown"), std::string::npos);
 }
+
+TEST_F(Desktop, ASuspendRowReachesTheDemoPackagesDetectorAsOneLongFrame) {
+    dir.write("events.json", R"([{"frame": 2, "suspend": 30}, {"frame": 3, "suspend": 90}])");
+    auto r = run({"--demo", "--frames", "4", "--events", path("events.json")});
+    ASSERT_EQ(r.code, 0) << r.err;
+    const std::string back = "DemoContext: back after more than 60 seconds in the background\n";
+    auto first = r.out.find(back);
+    ASSERT_NE(first, std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find(back, first + 1), std::string::npos) << r.out;  // the 30 seconds were too short
+    EXPECT_LT(r.out.find("orvo-desktop: back from the background after 90 seconds\n"), first);
+    EXPECT_NE(r.out.find("SyncManager dt\t90.01666666666667\tis bigger than suspendDuration\t60"), std::string::npos);
+
+    for (const char* bad : {"0", "-1", "\"10\""}) {
+        dir.write("bad.json", std::string(R"([{"frame": 1, "suspend": )") + bad + "}]");
+        auto refused = run({"--demo", "--events", path("bad.json")});
+        EXPECT_EQ(refused.code, 2) << bad;
+        EXPECT_NE(refused.err.find("event 1: \"suspend\" needs a positive number of seconds"), std::string::npos)
+            << refused.err;
+    }
+}
