@@ -33,7 +33,7 @@ void Events::add(const std::string& eventId, const Value& owner, const runtime::
     auto& list = registry_[eventId];
     if (reg->listenerId) {
         for (auto& existing : list) {
-            if (existing->listenerId == reg->listenerId) {
+            if (existing->listenerId == reg->listenerId && existing->state == reg->state) {
                 existing->dead = true;
                 existing = reg;
                 return;
@@ -56,7 +56,7 @@ void Events::removeEventListener(const std::string& eventId, const Value& listen
     auto id = idOf(listenerId);
     auto* caller = runtime::ScriptState::current();
     std::erase_if(it->second, [&](const RegRef& r) {
-        bool match = id ? r->listenerId == id : (!r->listenerId && r->state == caller);
+        bool match = r->state == caller && r->listenerId == id;
         if (match) r->dead = true;
         return match;
     });
@@ -67,9 +67,10 @@ void Events::removeAllEventListeners(const Value& listenerId) {
     record("removeAllEventListeners", {listenerId});
     auto id = idOf(listenerId);
     if (!id) return;
+    auto* caller = runtime::ScriptState::current();
     for (auto it = registry_.begin(); it != registry_.end();) {
         std::erase_if(it->second, [&](const RegRef& r) {
-            bool match = r->listenerId == id;
+            bool match = r->state == caller && r->listenerId == id;
             if (match) r->dead = true;
             return match;
         });

@@ -20,11 +20,16 @@ class Host;
 // - Delivery is synchronous, in registration order; each listener gets its own copy of the record (the
 //   payload's fields plus `eventId`), nested tables copied too; objects, functions and a table met again
 //   inside itself are shared.
-// - A second registration under the same event id and listener id replaces the first in place.
-// - Registrations without a listener id belong to the registering script state; removing by event id alone
-//   removes only that state's id-less ones. When a state ends, all its registrations go.
+// - Registrations are keyed by (script state, event id, listener id): the same event id and listener id in two
+//   states are two listeners. The host's own registrations, made with no current state, are one more group.
+// - A second registration under the same key replaces the first in place.
+// - removeEventListener (by event id and listener id, or by event id alone for the id-less ones) and
+//   removeAllEventListeners act only on the calling state's registrations, its button listeners included. A
+//   dispatch addressed to a listener id reaches that id in every state. When a state ends, all its
+//   registrations go.
 // - A listener removed during a dispatch is not called later in it; one added is not called by it.
-// - Scene button listeners live in the same registry, so removeAllEventListeners drops them too.
+// - Scene button listeners live in the same registry, so removeAllEventListeners drops them too; the host's
+//   removeButtonListeners drops an entity's listeners of every state.
 // - Dispatches nest (a listener may dispatch) at most kMaxDispatchDepth deep; a deeper one logs an error and
 //   reaches no listener.
 class Events : public HostModule {

@@ -187,3 +187,16 @@ TEST_F(SmartAssetUtils, LaunchAndDestroyNeedAKeyAndLaunchNeedsData) {
     EXPECT_TRUE(sau::destroy("k", "me", callback()));
     EXPECT_EQ(calls("destroy"), Lines{"k"});
 }
+
+TEST_F(SmartAssetUtils, TwoPackagesWaitingOnOneKeyAreBothCalledBack) {
+    auto& other = prepare(host.createState("other"));
+    sau::addLaunchCallback("k", "mine", callback());
+    {
+        runtime::CurrentState inState(other);
+        sau::addLaunchCallback("k", "theirs", callback());
+    }
+    EXPECT_EQ(registrations("SMAS_LAUNCH_COMPLETE_k"), 2u);
+    events->dispatch("SMAS_LAUNCH_COMPLETE_k");
+    EXPECT_EQ(called, (Lines{"mine:k", "theirs:k"}));
+    EXPECT_EQ(registrations("SMAS_LAUNCH_COMPLETE_k"), 0u);  // each removed only its own, and both went
+}

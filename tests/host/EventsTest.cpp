@@ -239,3 +239,48 @@ TEST_F(Bus, DispatchRecordsTheSenderInTheJournal) {
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_EQ(calls[0].args[3], Value("a"));
 }
+
+TEST_F(Bus, RegistrationsAreKeyedByStateSoTwoPackagesUnderOneIdAreTwoListeners) {
+    listenIn(a, "E", "a", "shared");
+    listenIn(b, "E", "b", "shared");
+    events->listenTo("E", Value(), listener("host"), "shared");  // the host's own group
+    listenIn(a, "E", "a2", "shared");                            // replaces a's own in place
+    events->dispatch("E");
+    EXPECT_EQ(calls, (std::vector<std::string>{"a2", "b", "host"}));
+
+    calls.clear();
+    events->dispatch("E", Value(), "shared");  // addressed: that id in every state
+    EXPECT_EQ(calls.size(), 3u);
+
+    {
+        runtime::CurrentState guard(b);
+        events->removeEventListener("E", "shared");
+    }
+    calls.clear();
+    events->dispatch("E");
+    EXPECT_EQ(calls, (std::vector<std::string>{"a2", "host"}));
+
+    // removeAllEventListeners, button listeners included, only in the calling state.
+    listenIn(b, "F", "bF", "shared");
+    {
+        runtime::CurrentState guard(a);
+        events->listenToButton("btn", Value(), listener("aButton"), "shared");
+    }
+    {
+        runtime::CurrentState guard(b);
+        events->listenToButton("btn", Value(), listener("bButton"), "shared");
+        events->removeAllEventListeners("shared");
+    }
+    calls.clear();
+    events->dispatch("F");
+    events->pressButton("btn", Value());
+    events->dispatch("E");
+    EXPECT_EQ(calls, (std::vector<std::string>{"aButton", "a2", "host"}));
+
+    // A state's end drops only its own; the host's stay.
+    listenIn(b, "E", "b", "shared");
+    host.destroyState(a);
+    calls.clear();
+    events->dispatch("E");
+    EXPECT_EQ(calls, (std::vector<std::string>{"host", "b"}));
+}
