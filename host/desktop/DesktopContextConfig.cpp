@@ -28,7 +28,7 @@ DesktopContextConfig::DesktopContextConfig(Host& host, Journal& journal)
     : ContextConfig(journal), host_(host), store_(std::make_shared<Store>()) {
     std::weak_ptr<Store> weak = store_;
     Host* h = &host;
-    host_.onStateEnd([weak, h](runtime::ScriptState& state) {
+    stateEnd_ = host_.onStateEnd([weak, h](runtime::ScriptState& state) {
         auto store = weak.lock();
         if (!store) return;
         // A node the store never held changes nothing for its readers.
@@ -83,7 +83,7 @@ Value DesktopContextConfig::getUnknownTypeProperty(const std::string& key, const
 
 void DesktopContextConfig::announce(Host& host, std::string_view prefix, const std::string& contextName,
                                     runtime::TableRef payload) {
-    auto events = host.module<Events>("Events");
+    auto events = host.module<Events>();
     if (!events) return;
     payload->set("contextName", contextName);
     events->dispatch(eventId(prefix, contextName), Value(std::move(payload)));

@@ -69,6 +69,7 @@ private:
     Host& host_;
     // The state-end hook holds it weakly: a store replaced in the host is never reached again.
     std::shared_ptr<Store> store_;
+    Host::Registration stateEnd_;
 };
 
 }  // namespace host

@@ -4,13 +4,13 @@
 #include <fstream>
 #include <sstream>
 
-#include "clientUtils/clientHost.h"
 #include "host/modules/LocalCache.h"
 #include "host/modules/ScriptUtils.h"
 #include "runtime/Function.h"
 #include "runtime/ScriptError.h"
 #include "runtime/Table.h"
 #include "util/globalsBase.h"
+#include "util/hostModule.h"
 
 namespace orvo::FileUtils {
 
@@ -48,7 +48,7 @@ Value jsonFileToScriptTable(const Value& filePath, const Value& optional) {
     }
     std::ostringstream text;
     text << file.rdbuf();
-    auto utils = clientUtils::hostModule<host::ScriptUtils>("ScriptUtils");
+    auto utils = orvo::hostModule<host::ScriptUtils>();
     if (!utils) {
         logError("FileUtils.jsonFileToScriptTable - the host offers no ScriptUtils");
         return {};
@@ -66,13 +66,12 @@ void writeTableToLocalCache(const Value& key, const Value& tbl) {
         logError("FileUtils.writeTableToLocalCache - nothing to store under " + runtime::toText(key));
         return;
     }
-    if (auto cache = clientUtils::hostModule<host::LocalCache>("LocalCache"))
-        cache->writeToLocalCache(key.asString(), text.asString());
+    if (auto cache = orvo::hostModule<host::LocalCache>()) cache->writeToLocalCache(key.asString(), text.asString());
 }
 
 Value readTableFromLocalCache(const Value& key) {
     Value text;
-    auto cache = clientUtils::hostModule<host::LocalCache>("LocalCache");
+    auto cache = orvo::hostModule<host::LocalCache>();
     if (cache && key.isString())
         if (auto stored = cache->readFromLocalCache(key.asString())) text = *stored;
     Value decode = logicServiceFunction("readTableFromLocalCache", "decodeBase64ToTable");
@@ -81,8 +80,8 @@ Value readTableFromLocalCache(const Value& key) {
 
 Value loadFileUtils(runtime::ScriptState& state, const std::string&) {
     state.require("globals");
-    state.bindModule("ScriptUtils");
-    state.bindModule("LocalCache");
+    state.bind<host::ScriptUtils>();
+    state.bind<host::LocalCache>();
     using runtime::Function;
     return Value(runtime::Table::record(
         {{"jsonFileToScriptTable",

@@ -1,11 +1,11 @@
 #include "clientUtils/smartAssetUtils.h"
 
-#include "clientUtils/clientHost.h"
 #include "host/modules/Events.h"
 #include "host/modules/SmartAsset.h"
 #include "runtime/Function.h"
 #include "runtime/Table.h"
 #include "util/globalsBase.h"
+#include "util/hostModule.h"
 
 namespace orvo::smartAssetUtils {
 
@@ -55,8 +55,8 @@ runtime::FunctionRef handlerOf(const Kind& kind) {
         kind.handlerName);
 }
 
-std::shared_ptr<host::SmartAsset> smartAsset() { return clientUtils::hostModule<host::SmartAsset>("SmartAsset"); }
-std::shared_ptr<host::Events> events() { return clientUtils::hostModule<host::Events>("Events"); }
+std::shared_ptr<host::SmartAsset> smartAsset() { return orvo::hostModule<host::SmartAsset>(); }
+std::shared_ptr<host::Events> events() { return orvo::hostModule<host::Events>(); }
 
 Value field(const Value& record, const char* name) { return record.isTable() ? record.asTable()->get(name) : Value(); }
 

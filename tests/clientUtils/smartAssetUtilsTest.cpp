@@ -20,7 +20,7 @@ namespace {
 
 // A package state with the module loadable by name; callbacks append "selfRef:key" to `called`.
 struct SmartAssetUtils : ::testing::Test {
-    SmartAssetUtils() : events(host.module<host::Events>("Events")), state(prepare(host.createState("pkg"))) {
+    SmartAssetUtils() : events(host.module<host::Events>()), state(prepare(host.createState("pkg"))) {
         guard.emplace(state);
         host.journal().clear();
         host.clearPrinted();

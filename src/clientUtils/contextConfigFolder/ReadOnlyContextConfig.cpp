@@ -3,11 +3,11 @@
 #include <cstdio>
 #include <vector>
 
-#include "clientUtils/clientHost.h"
 #include "clientUtils/contextConfigFolder/ReadOnlyContextConfigBase.h"
 #include "host/modules/Events.h"
 #include "runtime/Table.h"
 #include "util/globalsBase.h"
+#include "util/hostModule.h"
 
 namespace orvo {
 
@@ -46,12 +46,12 @@ Value ReadOnlyContextConfig::callbackSelfReference() const {
 bool ReadOnlyContextConfig::hasSubscriber() const { return !callbackSelfReference().isNil(); }
 
 void ReadOnlyContextConfig::listen(const std::string& eventId, const runtime::FunctionRef& handler) {
-    if (auto events = clientUtils::hostModule<host::Events>("Events"))
+    if (auto events = orvo::hostModule<host::Events>())
         events->listenTo(eventId, Value(self<ReadOnlyContextConfig>()), handler, listenerId);
 }
 
 void ReadOnlyContextConfig::stopListening(const std::string& eventId) const {
-    if (auto events = clientUtils::hostModule<host::Events>("Events")) events->removeEventListener(eventId, listenerId);
+    if (auto events = orvo::hostModule<host::Events>()) events->removeEventListener(eventId, listenerId);
 }
 
 void ReadOnlyContextConfig::startListeningOnKeyChangeEvent() {

@@ -1,9 +1,9 @@
 #include "clientUtils/contextConfigFolder/ReadOnlyContextConfigBase.h"
 
-#include "clientUtils/clientHost.h"
 #include "runtime/Function.h"
 #include "runtime/Table.h"
 #include "util/globalsBase.h"
+#include "util/hostModule.h"
 
 namespace orvo::ReadOnlyContextConfigBase {
 
@@ -25,7 +25,7 @@ Value get(HostGetter getter, const Value& key, const Value& contextName) {
 
 }  // namespace
 
-std::shared_ptr<host::ContextConfig> store() { return clientUtils::hostModule<host::ContextConfig>("_ContextConfig"); }
+std::shared_ptr<host::ContextConfig> store() { return orvo::hostModule<host::ContextConfig>(); }
 
 Value getString(const Value& key, const Value& contextName) {
     return get(&host::ContextConfig::getString, key, contextName);

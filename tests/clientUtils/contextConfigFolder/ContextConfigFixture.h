@@ -28,8 +28,8 @@ struct Subscriber : runtime::Object, orvo::ContextConfigSubscriber {
 // reader unless a test switches with asPublisher.
 struct ContextConfigFixture {
     ContextConfigFixture()
-        : store(host.module<host::DesktopContextConfig>("_ContextConfig")),
-          events(host.module<host::Events>("Events")),
+        : store(host.module<host::DesktopContextConfig>()),
+          events(host.module<host::Events>()),
           publisher(host.createState("Foo")),
           reader(host.createState("reader")),
           guard(reader) {

@@ -13,15 +13,14 @@ namespace {
 
 // A store on the test host, a package state "Foo" that writes its own node, and the news each event id brought.
 struct ContextStore : ::testing::Test {
-    ContextStore() : store(host.module<host::DesktopContextConfig>("_ContextConfig")), foo(host.createState("Foo")) {}
+    ContextStore() : store(host.module<host::DesktopContextConfig>()), foo(host.createState("Foo")) {}
 
     void hear(const std::string& eventId) {
-        host.module<host::Events>("Events")->listenTo(eventId, Value(),
-                                                      runtime::Function::closure([this](runtime::Args a) {
-                                                          news.push_back(a[0].asTable());
-                                                          return Value();
-                                                      }),
-                                                      "test");
+        host.module<host::Events>()->listenTo(eventId, Value(), runtime::Function::closure([this](runtime::Args a) {
+                                                  news.push_back(a[0].asTable());
+                                                  return Value();
+                                              }),
+                                              "test");
     }
     template <class F>
     void asFoo(F f) {
