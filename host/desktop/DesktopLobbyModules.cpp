@@ -2,8 +2,8 @@
 
 #include <fstream>
 #include <sstream>
-#include <unordered_map>
 
+#include "host/core/DeepCopy.h"
 #include "host/core/Json.h"
 #include "host/modules/GameScene.h"
 #include "host/scene/FrameScene.h"
@@ -17,29 +17,13 @@ using runtime::Value;
 
 namespace {
 
-// Settings and callers never share a table: a copy, a table met twice copied once.
-Value copyOf(const Value& v, std::unordered_map<const void*, TableRef>& done) {
-    if (!v.isTable()) return v;
-    const auto& t = v.asTable();
-    if (auto it = done.find(t.get()); it != done.end()) return Value(it->second);
-    auto copy = Table::make();
-    done[t.get()] = copy;
-    t->forEach([&](const Value& k, const Value& value) { copy->set(copyOf(k, done), copyOf(value, done)); });
-    return Value(copy);
-}
-
-Value copyOf(const Value& v) {
-    std::unordered_map<const void*, TableRef> done;
-    return copyOf(v, done);
-}
-
 class DesktopSlotMachine : public SlotMachine {
 public:
     DesktopSlotMachine(std::shared_ptr<const DesktopLobbySettings> settings, std::string uiName)
         : settings_(std::move(settings)), uiName_(std::move(uiName)) {}
     TableRef getGameData() override {
         Value record = settings_->machine(uiName_);
-        if (record.isTable()) return copyOf(record).asTable();
+        if (record.isTable()) return deepCopy(record).asTable();
         return Table::record({{"uiName", uiName_}});
     }
 
@@ -92,7 +76,7 @@ Value DesktopSlotsGame::getCurrRunOnDownloadBonusUIName() {
 
 TableRef DesktopSlotsGame::getGamesData() {
     record("getGamesData");
-    return settings_->games.isTable() ? copyOf(settings_->games).asTable() : nullptr;
+    return settings_->games.isTable() ? deepCopy(settings_->games).asTable() : nullptr;
 }
 
 bool DesktopScriptUtils::isMemoryLow() {

@@ -11,16 +11,12 @@ namespace host {
 using runtime::Table;
 using runtime::Value;
 
-namespace {
-
-std::optional<bool> parseBool(std::string_view text) {
+std::optional<bool> parseSettingBool(std::string_view text) {
     std::string t = runtime::toLower(text);
     if (t == "true" || t == "yes" || t == "on" || t == "1") return true;
     if (t == "false" || t == "no" || t == "off" || t == "0") return false;
     return std::nullopt;
 }
-
-}  // namespace
 
 std::map<std::string, Value, std::less<>> DesktopLobbySettings::defaultSmartAssets() {
     return {{"Ustrel", Value(Table::record({{"asset", "Ustrel"}, {"version", "1"}}))}};
@@ -59,7 +55,7 @@ std::optional<bool> DesktopLobbySettings::apply(std::string_view key, std::strin
     };
 
     if (key == "utils.memoryLow") {
-        auto b = parseBool(value);
+        auto b = parseSettingBool(value);
         if (!b) return bad("true or false");
         memoryLow = *b;
         return true;

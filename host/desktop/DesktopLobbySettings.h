@@ -49,4 +49,7 @@ struct DesktopLobbySettings {
 // device's host does from the server's configuration before it starts the lobby.
 void presetSmartAssets(SmartAsset& smartAsset, const DesktopLobbySettings& settings);
 
+// A setting's truth value: true/yes/on/1 or false/no/off/0, any case; nothing for other text.
+std::optional<bool> parseSettingBool(std::string_view text);
+
 }  // namespace host

@@ -17,13 +17,6 @@ namespace {
 using runtime::toLower;
 using runtime::trimSpace;
 
-std::optional<bool> parseBool(std::string_view text) {
-    std::string t = toLower(text);
-    if (t == "true" || t == "yes" || t == "on" || t == "1") return true;
-    if (t == "false" || t == "no" || t == "off" || t == "0") return false;
-    return std::nullopt;
-}
-
 std::optional<double> parseFinite(std::string_view text) {
     auto n = runtime::parseNumber(text);
     if (!n || !std::isfinite(*n)) return std::nullopt;
@@ -106,7 +99,7 @@ bool DesktopSettings::apply(std::string_view key, std::string_view value, std::s
         return false;
     };
     auto flag = [&](bool& field) {
-        auto b = parseBool(value);
+        auto b = parseSettingBool(value);
         if (!b) return bad("true or false", field ? "true" : "false");
         field = *b;
         return true;
