@@ -1,7 +1,9 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "host/Journal.h"
 #include "runtime/Object.h"
@@ -20,6 +22,42 @@ public:
     std::string_view moduleName() const { return name_; }
 
 protected:
+    // An interface's public call: journals the call and its arguments as they stand, then runs the
+    // implementation's protected virtual. One line per call, so no implementation or fake journals by hand:
+    //     void showSimpleAlert(const std::string& t, ...) { journalled("showSimpleAlert", &Alerts::doShow, t, ...); }
+    // The arguments are only converted while the journal is on, which keeps hot calls cheap.
+    template <class C, class R, class... P, class... A>
+    R journalled(std::string_view call, R (C::*impl)(P...), A&&... args) {
+        if (journalling()) record(call, {journalArg(args)...});
+        return (static_cast<C*>(this)->*impl)(std::forward<A>(args)...);
+    }
+    template <class C, class R, class... P, class... A>
+    R journalled(std::string_view call, R (C::*impl)(P...) const, A&&... args) const {
+        if (journalling()) record(call, {journalArg(args)...});
+        return (static_cast<const C*>(this)->*impl)(std::forward<A>(args)...);
+    }
+    // The same for calls whose trailing parameters are optional: absent ones at the end are not journalled.
+    template <class C, class R, class... P, class... A>
+    R journalledPresent(std::string_view call, R (C::*impl)(P...), A&&... args) {
+        if (journalling()) record(call, trimmed({journalArg(args)...}));
+        return (static_cast<C*>(this)->*impl)(std::forward<A>(args)...);
+    }
+
+    // How an argument stands in the journal; Journal::record snapshots tables and names objects by identity.
+    template <class T>
+    static runtime::Value journalArg(const T& v) {
+        return runtime::Value(v);
+    }
+    template <class T>
+    static runtime::Value journalArg(const std::optional<T>& v) {
+        return v ? journalArg(*v) : runtime::Value();
+    }
+    static runtime::Values trimmed(runtime::Values args) {
+        while (!args.empty() && args.back().isNil()) args.pop_back();
+        return args;
+    }
+
+    // What an implementation notes beyond its calls (a host-side effect the tests look for).
     void record(std::string_view call, const runtime::Values& args = {}) const { journal_->record(name_, call, args); }
     // For hot calls: their arguments are only built while the journal is on.
     bool journalling() const { return journal_->enabled(); }

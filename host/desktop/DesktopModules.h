@@ -19,10 +19,10 @@ namespace host {
 class DesktopAlerts : public Alerts {
 public:
     DesktopAlerts(Journal& journal, bool echo) : Alerts(journal), echo_(echo) {}
-    void showSimpleAlert(const std::string& title, const std::string& text, const std::string& button,
-                         bool flag) override;
 
 private:
+    void doShowSimpleAlert(const std::string& title, const std::string& text, const std::string& button,
+                           bool flag) override;
     bool echo_;
 };
 
