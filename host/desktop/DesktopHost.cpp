@@ -17,6 +17,7 @@
 #include "host/desktop/DesktopPopupModules.h"
 #include "host/desktop/DesktopScriptController.h"
 #include "host/desktop/DesktopSmartAsset.h"
+#include "host/desktop/DesktopVenueModules.h"
 #include "host/desktop/SqliteStore.h"
 
 namespace host {
@@ -60,6 +61,12 @@ DesktopHost::DesktopHost(DesktopSettings settings) : settings_(std::make_shared<
     addModule(std::make_shared<GameEntity>(journal()));
     addModule(std::make_shared<DesktopScriptUtils>(*this, journal(), lobby));
     addModule(std::make_shared<DesktopContextConfig>(*this, journal()));
+    addModule(std::make_shared<DesktopUsers>(journal(), settings_));
+    addModule(std::make_shared<DesktopPortalManager>(journal(), settings_));
+    addModule(std::make_shared<DesktopVindelEngine>(journal()));
+    addModule(std::make_shared<DesktopSoundEngine>(journal()));
+    addModule(std::make_shared<DesktopCDSHandler>(journal()));
+    for (const auto& name : settings_->withoutModules) removeModule(name);
 }
 
 DesktopHost::~DesktopHost() = default;

@@ -25,7 +25,7 @@ std::optional<double> positive(const runtime::Value& v) {
 }  // namespace
 
 void DesktopAlerts::doShowSimpleAlert(const std::string& title, const std::string& text, const std::string& button,
-                                      bool flag) {
+                                      bool /*flag*/) {
     if (echo_) std::fprintf(stderr, "[native alert] %s: %s [%s]\n", title.c_str(), text.c_str(), button.c_str());
 }
 

@@ -171,6 +171,20 @@ bool DesktopSettings::apply(std::string_view key, std::string_view value, std::s
         {"links.open", [&] { return flag(openLinks); }},
         {"downloadTimeout", [&] { return seconds(downloadTimeout); }},
         {"downloadMaxBytes", [&] { return number(downloadMaxBytes, true); }},
+        {"users.myVindelId", [&] { return text(myVindelId, true); }},
+        {"portal.shown", [&] { return flag(portalShown); }},
+        {"withoutModules",
+         [&] {
+             withoutModules.clear();
+             size_t at = 0;
+             while (at <= value.size()) {
+                 auto end = std::min(value.find(',', at), value.size());
+                 auto name = trimSpace(value.substr(at, end - at));
+                 if (!name.empty()) withoutModules.emplace_back(name);
+                 at = end + 1;
+             }
+             return true;
+         }},
         {"analytics.xp", [&] { return number(analytics.xp, false); }},
         {"analytics.balance", [&] { return number(analytics.balance, false); }},
         {"analytics.casinoLevel", [&] { return number(analytics.casinoLevel, false); }},

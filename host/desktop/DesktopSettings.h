@@ -47,6 +47,10 @@ struct DesktopSettings {
     double hardCodedAppVersion = 120;
     std::string platformType = "Desktop";
     AnalyticsValues analytics{};
+    std::string myVindelId = "100001";  // the signed-in player
+    bool portalShown = true;            // the portal (the lobby) shows, not a venue
+    // Host modules the desktop host leaves out, to run as on a host that lacks them (optional modules).
+    std::vector<std::string> withoutModules{};
     std::optional<double> serverTime{};  // epoch milliseconds the server clock starts at; nothing: the system clock
     std::string appScheme = "orvo";      // links of the app's own scheme open like http and https ones
     bool openLinks = false;              // launched links are opened with the desktop's opener, else only logged

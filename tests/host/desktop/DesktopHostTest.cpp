@@ -10,6 +10,7 @@
 #include "host/modules/Alerts.h"
 #include "host/modules/Analytics.h"
 #include "host/modules/AppConfig.h"
+#include "host/modules/CDSHandler.h"
 #include "host/modules/ComponentManager.h"
 #include "host/modules/ContextConfig.h"
 #include "host/modules/Directories.h"
@@ -25,15 +26,19 @@
 #include "host/modules/LocalCache.h"
 #include "host/modules/PlatformAppData.h"
 #include "host/modules/Popup.h"
+#include "host/modules/PortalManager.h"
 #include "host/modules/Screen.h"
 #include "host/modules/ScriptController.h"
 #include "host/modules/ScriptUtils.h"
 #include "host/modules/ServerTimeManager.h"
 #include "host/modules/SlotsGame.h"
 #include "host/modules/SmartAsset.h"
+#include "host/modules/SoundEngine.h"
 #include "host/modules/StringUtils.h"
 #include "host/modules/Timer.h"
 #include "host/modules/Tweener.h"
+#include "host/modules/Users.h"
+#include "host/modules/VindelEngine.h"
 #include "host/modules/WebUtils.h"
 
 namespace {
@@ -56,6 +61,11 @@ Offered offered(std::string header, const char* name) {
 TEST(DesktopHost, OffersEveryModuleOfTheHostUnderItsName) {
     const Offered modules[] = {
         offered<host::Alerts>("Alerts", "Alerts"),
+        offered<host::CDSHandler>("CDSHandler", "CDSHandler"),
+        offered<host::PortalManager>("PortalManager", "PortalManager"),
+        offered<host::SoundEngine>("SoundEngine", "SoundEngine"),
+        offered<host::Users>("Users", "Users"),
+        offered<host::VindelEngine>("VindelEngine", "VindelEngine"),
         offered<host::Analytics>("Analytics", "Analytics"),
         offered<host::AppConfig>("AppConfig", "AppConfig"),
         offered<host::ComponentManager>("ComponentManager", "ComponentManager"),
@@ -101,4 +111,17 @@ TEST(DesktopHost, OffersEveryModuleOfTheHostUnderItsName) {
     for (const auto& file : std::filesystem::directory_iterator(ORVO_TEST_DATA "/../../host/modules"))
         if (file.path().extension() == ".h") headers.insert(file.path().stem().string());
     EXPECT_EQ(listed, headers) << "the list above is missing a module of host/modules";
+}
+
+// An optional module can be taken away by a setting, to run as on a host without it.
+TEST(DesktopHost, LeavesOutTheModulesASettingNames) {
+    host::DesktopSettings settings;
+    settings.persistent = false;
+    std::vector<std::string> warnings;
+    host::readSettingsText("withoutModules = CDSHandler, Users ,,", "test", settings, warnings);
+    EXPECT_TRUE(warnings.empty());
+    host::DesktopHost desktop(settings);
+    EXPECT_FALSE(desktop.module<host::CDSHandler>());
+    EXPECT_FALSE(desktop.module<host::Users>());
+    EXPECT_TRUE(desktop.module<host::PortalManager>());
 }

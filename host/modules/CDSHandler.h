@@ -1,0 +1,28 @@
+#pragma once
+
+#include <string>
+
+#include "host/HostModule.h"
+
+namespace host {
+
+// The host's sales facility: triggers that may open sales content, and its updates. Optional.
+class CDSHandler : public HostModule {
+public:
+    static constexpr std::string_view kName = "CDSHandler";
+    explicit CDSHandler(Journal& journal) : HostModule(kName, journal) {}
+    // Fires a sales trigger; `params` is a trigger record or nothing.
+    void internalTrigger(const std::string& name, const runtime::Value& params) {
+        journalledPresent("internalTrigger", &CDSHandler::doInternalTrigger, name, params);
+    }
+    // Tells the sales facility of a change (a coupon used, ...).
+    void callCDSUpdate(const runtime::Value& record) {
+        journalled("callCDSUpdate", &CDSHandler::doCallCDSUpdate, record);
+    }
+
+protected:
+    virtual void doInternalTrigger(const std::string& name, const runtime::Value& params) = 0;
+    virtual void doCallCDSUpdate(const runtime::Value& record) = 0;
+};
+
+}  // namespace host

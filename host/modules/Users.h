@@ -1,0 +1,21 @@
+#pragma once
+
+#include <string>
+
+#include "host/HostModule.h"
+
+namespace host {
+
+// The players: the signed-in one and the others the system meets.
+class Users : public HostModule {
+public:
+    static constexpr std::string_view kName = "Users";
+    explicit Users(Journal& journal) : HostModule(kName, journal) {}
+    // The signed-in player's id, as text.
+    std::string getMyVindelId() { return journalled("getMyVindelId", &Users::doGetMyVindelId); }
+
+protected:
+    virtual std::string doGetMyVindelId() = 0;
+};
+
+}  // namespace host
