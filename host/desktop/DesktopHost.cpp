@@ -15,6 +15,7 @@
 #include "host/desktop/DesktopModules.h"
 #include "host/desktop/DesktopPopup.h"
 #include "host/desktop/DesktopPopupModules.h"
+#include "host/desktop/DesktopRewardModules.h"
 #include "host/desktop/DesktopScriptController.h"
 #include "host/desktop/DesktopSmartAsset.h"
 #include "host/desktop/DesktopVenueModules.h"
@@ -66,6 +67,9 @@ DesktopHost::DesktopHost(DesktopSettings settings) : settings_(std::make_shared<
     addModule(std::make_shared<DesktopVindelEngine>(journal()));
     addModule(std::make_shared<DesktopSoundEngine>(journal()));
     addModule(std::make_shared<DesktopCDSHandler>(journal()));
+    addModule(std::make_shared<DesktopSAS>(*this, journal()));
+    addModule(std::make_shared<DesktopVindelFileUtils>(*this, journal()));
+    addModule(std::make_shared<DesktopRewardsStore>(*this, journal()));
     for (const auto& name : settings_->withoutModules) removeModule(name);
 }
 

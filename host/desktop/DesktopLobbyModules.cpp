@@ -90,6 +90,14 @@ void DesktopScriptUtils::appResetAndLogin() {
     host_.write("ScriptUtils: appResetAndLogin asked for; the desktop restarts nothing");
 }
 
+void DesktopScriptUtils::doConnectToFB() {
+    host_.write("ScriptUtils: Facebook sign-in asked for; the desktop signs in nowhere");
+}
+
+void DesktopScriptUtils::doConnectToApple() {
+    host_.write("ScriptUtils: Apple sign-in asked for; the desktop signs in nowhere");
+}
+
 TableRef DesktopScriptUtils::jsonFileToScriptTable(const Value& path, const Value& optional) {
     record("jsonFileToScriptTable", {path, optional});
     if (!path.isString()) return nullptr;

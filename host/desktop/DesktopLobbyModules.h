@@ -62,6 +62,10 @@ public:
 
     int resets() const { return resets_; }
 
+protected:
+    void doConnectToFB() override;
+    void doConnectToApple() override;
+
 private:
     Host& host_;
     std::shared_ptr<const DesktopLobbySettings> settings_;

@@ -67,7 +67,7 @@ std::string DesktopPlatformAppData::getPlatformType() {
 
 bool DesktopPlatformAppData::isAppleLoginSupportedByOS() {
     record("isAppleLoginSupportedByOS");
-    return false;
+    return settings_->appleLoginSupported;
 }
 
 void DesktopPlatformAppData::requestPushNotificationPermission() { record("requestPushNotificationPermission"); }

@@ -120,7 +120,11 @@ bool DesktopPopup::isPopupShown() {
 void DesktopPopup::showPopupsOnLevelUp(const Value& levelProgress) {
     record("showPopupsOnLevelUp", {levelProgress});
     shown_.push_back({"showPopupsOnLevelUp", {}, deepCopy(levelProgress)});
-    host_.write("Popup: level-up popups asked for; the desktop shows no popups");
+    // The level-up popup, with the record's fields under the names its by-name opener gives them.
+    auto fields = Table::make();
+    for (const char* key : {"level", "bonusCoins", "nextLevelMaxBet", "balance", "balanceVersion", "chequeId"})
+        fields->set(key, deepCopy(runtime::field(levelProgress, key)));
+    enqueue("NewLevelUpPopup", {}, fields);
 }
 
 void DesktopPopup::pump() {

@@ -50,6 +50,8 @@ public:
     void showPopup(const std::string& name, const runtime::Value& params, const runtime::Value& flag) override;
     void showBundledPopup(const std::string& name, const std::string& folder) override;
     bool isPopupShown() override;
+    // Opens "NewLevelUpPopup" with the record's `level`, `bonusCoins`, `nextLevelMaxBet`, `balance`,
+    // `balanceVersion` and `chequeId`.
     void showPopupsOnLevelUp(const runtime::Value& levelProgress) override;
 
     // The runner's and the tests' side, not journalled.

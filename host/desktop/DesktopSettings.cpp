@@ -173,6 +173,8 @@ bool DesktopSettings::apply(std::string_view key, std::string_view value, std::s
         {"downloadMaxBytes", [&] { return number(downloadMaxBytes, true); }},
         {"users.myVindelId", [&] { return text(myVindelId, true); }},
         {"portal.shown", [&] { return flag(portalShown); }},
+        {"users.firebase", [&] { return flag(firebaseLogin); }},
+        {"appleLoginSupported", [&] { return flag(appleLoginSupported); }},
         {"withoutModules",
          [&] {
              withoutModules.clear();

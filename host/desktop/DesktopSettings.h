@@ -48,6 +48,8 @@ struct DesktopSettings {
     std::string platformType = "Desktop";
     AnalyticsValues analytics{};
     std::string myVindelId = "100001";  // the signed-in player
+    bool firebaseLogin = false;         // the player signed in through Firebase
+    bool appleLoginSupported = false;   // the device offers Apple sign-in
     bool portalShown = true;            // the portal (the lobby) shows, not a venue
     // Host modules the desktop host leaves out, to run as on a host that lacks them (optional modules).
     std::vector<std::string> withoutModules{};

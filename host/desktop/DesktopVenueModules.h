@@ -12,7 +12,7 @@
 
 namespace host {
 
-// The signed-in player comes from the settings.
+// The signed-in player and the way they signed in come from the settings.
 class DesktopUsers : public Users {
 public:
     DesktopUsers(Journal& journal, std::shared_ptr<const DesktopSettings> settings)
@@ -20,6 +20,7 @@ public:
 
 protected:
     std::string doGetMyVindelId() override { return settings_->myVindelId; }
+    bool doIsLoggedInWithFirebase() override { return settings_->firebaseLogin; }
 
 private:
     std::shared_ptr<const DesktopSettings> settings_;

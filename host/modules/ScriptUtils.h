@@ -22,6 +22,13 @@ public:
                                                     const runtime::Value& optional = {}) = 0;
     // JSON text as a table: object keys stay texts, even those made of digits; nil for a text that does not parse.
     virtual runtime::Value jsonStringToScriptTable(const std::string& text) = 0;
+    // Start the player's sign-in with Facebook or with Apple; the outcome is the platform's.
+    void connectToFB() { journalled("connectToFB", &ScriptUtils::doConnectToFB); }
+    void connectToApple() { journalled("connectToApple", &ScriptUtils::doConnectToApple); }
+
+protected:
+    virtual void doConnectToFB() = 0;
+    virtual void doConnectToApple() = 0;
 };
 
 }  // namespace host

@@ -13,9 +13,12 @@ public:
     explicit Users(Journal& journal) : HostModule(kName, journal) {}
     // The signed-in player's id, as text.
     std::string getMyVindelId() { return journalled("getMyVindelId", &Users::doGetMyVindelId); }
+    // Whether the player signed in through Firebase (rather than another sign-in).
+    bool isLoggedInWithFirebase() { return journalled("isLoggedInWithFirebase", &Users::doIsLoggedInWithFirebase); }
 
 protected:
     virtual std::string doGetMyVindelId() = 0;
+    virtual bool doIsLoggedInWithFirebase() = 0;
 };
 
 }  // namespace host

@@ -183,6 +183,8 @@ void FrameGameScene::printAllActiveScenes() {
 }
 
 void FrameGameScene::setAssetRoot(std::filesystem::path root) { world_->loader.assetRoot = std::move(root); }
+
+const std::filesystem::path& FrameGameScene::assetRoot() const { return world_->loader.assetRoot; }
 void FrameGameScene::holdAsyncLoads(bool hold) { world_->loader.hold = hold; }
 bool FrameGameScene::completeLoad(const std::shared_ptr<Scene>& scene) {
     return world_->loader.finish(frameScene(scene), true);

@@ -51,6 +51,7 @@ public:
     // Drivers, for tests and the desktop runner; not journalled.
     // Relative scene and picture paths are found under this folder.
     void setAssetRoot(std::filesystem::path root);
+    const std::filesystem::path& assetRoot() const;
     // Held loads wait for completeLoad or failLoad instead of finishing on their frame.
     void holdAsyncLoads(bool hold);
     // Ends a pending load now, calling back at once; false when the scene has no pending load. completeLoad

@@ -27,6 +27,8 @@
 #include "host/modules/PlatformAppData.h"
 #include "host/modules/Popup.h"
 #include "host/modules/PortalManager.h"
+#include "host/modules/RewardsStore.h"
+#include "host/modules/SAS.h"
 #include "host/modules/Screen.h"
 #include "host/modules/ScriptController.h"
 #include "host/modules/ScriptUtils.h"
@@ -39,6 +41,7 @@
 #include "host/modules/Tweener.h"
 #include "host/modules/Users.h"
 #include "host/modules/VindelEngine.h"
+#include "host/modules/VindelFileUtils.h"
 #include "host/modules/WebUtils.h"
 
 namespace {
@@ -93,6 +96,9 @@ TEST(DesktopHost, OffersEveryModuleOfTheHostUnderItsName) {
         offered<host::Timer>("Timer", "Timer"),
         offered<host::Tweener>("Tweener", "Tweener"),
         offered<host::WebUtils>("WebUtils", "WebUtils"),
+        offered<host::SAS>("SAS", "SAS"),
+        offered<host::VindelFileUtils>("VindelFileUtils", "VindelFileUtils"),
+        offered<host::RewardsStore>("RewardsStore", "RewardsStore"),
     };
     host::DesktopSettings settings;
     settings.persistent = false;
