@@ -1,0 +1,42 @@
+#include "popups/popupFields.h"
+
+#include "util/hostModule.h"
+
+#include "host/modules/GrantCollector.h"
+
+namespace orvo::popups {
+
+using runtime::Value;
+
+Value numberOf(const Value& value) {
+    auto n = runtime::toNumber(value);
+    return n ? Value(*n) : Value();
+}
+
+void showNumber(const std::shared_ptr<host::Scene>& scene, const std::string& id, const Value& value, bool withFalse,
+                const std::shared_ptr<host::Entity>& in) {
+    if (!scene) return;
+    auto field = in ? in->get(id) : scene->get(id);
+    if (!field) return;
+    Value spacing = scene->getCharSpacingByEntity(id);
+    if (withFalse) {
+        field->setNumberWithParams(value, true, spacing, false);
+    } else {
+        field->setNumberWithParams(value, true, spacing);
+    }
+}
+
+Value chequeIdText(const Value& chequeId) {
+    if (!chequeId.truthy()) return {};
+    return chequeId.isString() ? chequeId : Value(runtime::toText(chequeId));
+}
+
+void collectCheque(std::string_view popup, const Value& chequeId, const runtime::TableRef& flyOut) {
+    if (chequeId.isNil()) {
+        logError(std::string(popup) + " - no chequeId to collect");
+        return;
+    }
+    if (auto grants = orvo::hostModule<host::GrantCollector>(popup)) grants->acceptCheque(chequeId, Value(flyOut));
+}
+
+}  // namespace orvo::popups
