@@ -20,6 +20,7 @@
 #include "host/desktop/EmbeddedBackend.h"
 #include "host/modules/Events.h"
 #include "host/modules/GameScene.h"
+#include "host/scene/FrameGameScene.h"
 #include "registerApp.h"
 #include "runtime/ModuleCatalog.h"
 #include "runtime/NumberText.h"
@@ -110,12 +111,12 @@ void typedTrigger(host::Host& host, runtime::ScriptState* state, std::string_vie
 // The repository's popup scenes and asset folders, shared with the tests.
 const std::string kPopupScenes = std::string(ORVO_SOURCE_DIR) + "/tests/data/scenes/popups";
 const std::string kPopupAssets = std::string(ORVO_SOURCE_DIR) + "/tests/data/popups";
+// The app's own files of a popup on its own (the default pictures "anonImages/...").
+const std::string kAppFiles = std::string(ORVO_SOURCE_DIR) + "/tests/data/app";
 
 // Opens the popup of --popup: its scene from --scene or the repository's, its assets from the params or the default.
 void openPopup(host::DesktopPopup& popups, const std::string& name, const std::optional<std::string>& sceneFile,
                const runtime::TableRef& params) {
-    popups.setSceneFolder(kPopupScenes);
-    popups.setAssetsFolder(kPopupAssets);
     if (auto entry = popups.entryFor(name)) {
         if (sceneFile) entry->scene = std::filesystem::absolute(*sceneFile).lexically_normal().string();
         runtime::Value assets = params ? params->get("assetsPath") : runtime::Value();
@@ -235,6 +236,11 @@ void DesktopRunner::start() {
     http_ = host.module<host::DesktopHttp>();
     gaming_ = host.module<host::DesktopGamingNetwork>();
     downloads_ = host.module<host::DesktopDownloadManager>();
+    // Popups the system opens on any road (the level-up one from the lobby) come from the repository too.
+    if (auto popups = host.module<host::DesktopPopup>()) {
+        popups->setSceneFolder(kPopupScenes);
+        popups->setAssetsFolder(kPopupAssets);
+    }
 
     auto app = std::make_shared<runtime::ModuleCatalog>();
     orvo::registerApp(*app);
@@ -261,9 +267,12 @@ void DesktopRunner::start() {
         smartAsset_->setInitParams(key, inputs_.launches[i]);
         smartAsset_->launch(key);
     }
-    if (options_.popup)
+    if (options_.popup) {
+        if (auto scenes = host.module<host::FrameGameScene>(); scenes && scenes->assetRoot().empty())
+            scenes->setAssetRoot(kAppFiles);
         if (auto popups = host.module<host::DesktopPopup>())
             openPopup(*popups, *options_.popup, options_.sceneFile, inputs_.popupParams);
+    }
     flushJournal();
 
     schedule_ = EventSchedule(std::move(inputs_.events));

@@ -303,6 +303,33 @@ TEST_F(Desktop, APopupOpensFromItsParamsAndAPressRowClosesIt) {
     EXPECT_NE(unknown.out.find("Popup: no popup named NoSuchPopup; nothing is shown"), std::string::npos);
 }
 
+TEST_F(Desktop, TheLobbysLevelUpOpensTheLevelUpPopupWhichClosesAfterTenSecondsAndCollects) {
+    dir.write("events.json", R"([{"frame": 5, "eventId": "LevelProgressUpdateEvent", "payload": {"levelUp": true,
+        "level": 6, "bonusCoins": 1000, "nextLevelMaxBet": 60, "balance": 5000, "balanceVersion": -1,
+        "chequeId": "2222"}}])");
+    auto r = run({"--events", path("events.json"), "--journal", path("journal.jsonl"), "--frames", "40", "--dt", "0.5",
+                  "--set", "config.levelupBonusInCheque=true", "--set", "config.disableLevelupPopups=false"});
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.err.find("Sanitizer"), std::string::npos) << r.err;
+    long loaded = 0, collected = 0, closed = 0;
+    int cheques = 0;
+    for (const auto& line : journal("journal.jsonl")) {
+        const auto& args = line["args"];
+        if (line["module"] == "Events" && line["call"] == "dispatch" && args[0] == "POPUP_LOADED")
+            loaded = line["frame"];
+        if (line["module"] == "Popup" && line["call"] == "closePopup") closed = line["frame"];
+        if (line["module"] == "GrantCollector" && line["call"] == "acceptCheque") {
+            ++cheques;
+            collected = line["frame"];
+            EXPECT_EQ(args[0], "2222");
+        }
+    }
+    ASSERT_GT(loaded, 0) << r.out;
+    EXPECT_EQ(cheques, 1);
+    EXPECT_EQ(collected, loaded + 19);  // twenty updates of half a second, the first in the frame it opened
+    EXPECT_EQ(closed, collected);
+}
+
 TEST_F(Desktop, ASuspendRowReachesTheDemoPackagesDetectorAsOneLongFrame) {
     dir.write("events.json", R"([{"frame": 2, "suspend": 30}, {"frame": 3, "suspend": 90}])");
     auto r = run({"--demo", "--frames", "4", "--events", path("events.json")});
