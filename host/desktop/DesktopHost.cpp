@@ -59,6 +59,7 @@ DesktopHost::DesktopHost(DesktopSettings settings) : settings_(std::make_shared<
     addModule(std::make_shared<DesktopPopup>(*this, journal(), app));
     addModule(std::make_shared<DesktopGrantCollector>(*this, journal()));
     addModule(std::make_shared<DesktopWebUtils>(*this, journal(), settings_));
+    addModule(std::make_shared<DesktopAppProperties>(journal(), settings_));
     addModule(std::make_shared<GameEntity>(journal()));
     addModule(std::make_shared<DesktopScriptUtils>(*this, journal(), lobby));
     addModule(std::make_shared<DesktopContextConfig>(*this, journal()));

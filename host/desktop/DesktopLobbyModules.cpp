@@ -5,6 +5,7 @@
 
 #include "host/core/DeepCopy.h"
 #include "host/core/Json.h"
+#include "host/desktop/DesktopHost.h"
 #include "host/modules/GameScene.h"
 #include "host/scene/FrameScene.h"
 #include "runtime/Table.h"
@@ -96,6 +97,26 @@ void DesktopScriptUtils::doConnectToFB() {
 
 void DesktopScriptUtils::doConnectToApple() {
     host_.write("ScriptUtils: Apple sign-in asked for; the desktop signs in nowhere");
+}
+
+Value DesktopScriptUtils::doIsConnectedToFB() { return settings_->fbConnected; }
+
+void DesktopScriptUtils::doSendFBGameRequest(const Value& request) {
+    host_.write("ScriptUtils: game request with the filter " +
+                runtime::toText(runtime::field(request, "gameRequestFilter")) + "; the desktop sends it nowhere");
+}
+
+void DesktopScriptUtils::doOpenSingleFAQ(const Value& faqId) {
+    host_.write("ScriptUtils: FAQ page " + runtime::toText(faqId) + " asked for");
+}
+
+void DesktopScriptUtils::doOpenSupportDialog() { host_.write("ScriptUtils: the support screen asked for"); }
+
+void DesktopScriptUtils::doUpdateOnInternalAttPopupClosed() {
+    auto* desktop = dynamic_cast<DesktopHost*>(&host_);
+    auto answer = desktop ? desktop->answers().take("permission") : std::nullopt;
+    host_.write("ScriptUtils: the tracking-consent step goes on" +
+                (answer ? ", answered " + runtime::toText(*answer) : std::string()));
 }
 
 TableRef DesktopScriptUtils::jsonFileToScriptTable(const Value& path, const Value& optional) {

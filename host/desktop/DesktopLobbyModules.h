@@ -50,7 +50,9 @@ private:
 };
 
 // Memory is as the setting utils.memoryLow says; a reset and login restarts nothing on the desktop, it is
-// counted and written as a log line.
+// counted and written as a log line. The social sign-in state is the setting utils.fbConnected; sign-in, game
+// requests, FAQ and support screens are log lines, and the tracking-consent step takes the next "permission"
+// answer.
 class DesktopScriptUtils : public ScriptUtils {
 public:
     DesktopScriptUtils(Host& host, Journal& journal, std::shared_ptr<const DesktopLobbySettings> settings)
@@ -65,6 +67,11 @@ public:
 protected:
     void doConnectToFB() override;
     void doConnectToApple() override;
+    runtime::Value doIsConnectedToFB() override;
+    void doSendFBGameRequest(const runtime::Value& request) override;
+    void doOpenSingleFAQ(const runtime::Value& faqId) override;
+    void doOpenSupportDialog() override;
+    void doUpdateOnInternalAttPopupClosed() override;
 
 private:
     Host& host_;

@@ -60,6 +60,16 @@ std::optional<bool> DesktopLobbySettings::apply(std::string_view key, std::strin
         memoryLow = *b;
         return true;
     }
+    if (key == "utils.fbConnected") {
+        if (value == "none") {
+            fbConnected = Value();
+            return true;
+        }
+        auto b = parseSettingBool(value);
+        if (!b) return bad("true, false or none");
+        fbConnected = *b;
+        return true;
+    }
     if (key == "slots.games") {
         auto list = table();
         if (!list) return bad("a JSON list of machine records");

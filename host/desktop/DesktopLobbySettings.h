@@ -17,7 +17,8 @@ class SmartAsset;
 // configured. The modules read them live, so the runner and tests may change them at any time.
 struct DesktopLobbySettings {
     // ScriptUtils
-    bool memoryLow = false;  // utils.memoryLow
+    bool memoryLow = false;             // utils.memoryLow
+    runtime::Value fbConnected{false};  // utils.fbConnected: true, false or none (the host cannot tell)
 
     // SlotsGame
     runtime::Value games{};            // slots.games: a JSON list of machine records {uiName, bonusGameName, ...}

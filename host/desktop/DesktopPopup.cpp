@@ -1,6 +1,7 @@
 #include "host/desktop/DesktopPopup.h"
 
 #include "host/core/DeepCopy.h"
+#include "host/desktop/DesktopHost.h"
 #include "host/desktop/DesktopScriptController.h"
 #include "host/modules/AppConfig.h"
 #include "host/modules/Events.h"
@@ -125,6 +126,23 @@ void DesktopPopup::showPopupsOnLevelUp(const Value& levelProgress) {
     for (const char* key : {"level", "bonusCoins", "nextLevelMaxBet", "balance", "balanceVersion", "chequeId"})
         fields->set(key, deepCopy(runtime::field(levelProgress, key)));
     enqueue("NewLevelUpPopup", {}, fields);
+}
+
+void DesktopPopup::doShareItem(const Value& text, const Value& link, const Value& owner,
+                               const runtime::FunctionRef& handler, const Value& sourceName) {
+    auto* desktop = dynamic_cast<DesktopHost*>(&host_);
+    auto answer = desktop ? desktop->answers().take("share") : std::nullopt;
+    TableRef result = answer && answer->isTable()
+                          ? deepCopy(*answer).asTable()
+                          : Table::record({{"isCancelled", Value(answer ? answer->truthy() : false)}});
+    host_.write("Popup: share sheet for " + runtime::toText(link) + " from " + runtime::toText(sourceName) + ": " +
+                runtime::toText(text) + (result->get("isCancelled").truthy() ? " (cancelled)" : " (shared)"));
+    if (!handler) return;
+    // Kept for the caller's state: a popup closed before the sheet's answer is never called.
+    auto callback = Callback::current(owner, handler);
+    Host& host = host_;
+    host_.post(runtime::ScriptState::current(),
+               [&host, callback, result] { host.callBack(callback, {Value(result)}); });
 }
 
 void DesktopPopup::pump() {

@@ -35,6 +35,8 @@ struct PopupEntry {
 // - The back key goes to `onBackPressed`; the host itself never closes a popup, so every close runs the script's
 //   own close path. While the app configuration's "isGuideActive" holds, the key is the bus event "backBtn".
 // - A registered `update` is called with the frame time each frame while the popup is on screen.
+// - `shareItem` opens no sheet: a log line, and the handler hears the next "share" answer in the next frame (a
+//   record as given, else the answer as `isCancelled`; without one the player shared).
 class DesktopPopup : public Popup {
 public:
     struct Shown {
@@ -69,6 +71,10 @@ public:
     runtime::ScriptState* shownState() const;
     std::shared_ptr<Scene> shownScene() const;
     size_t waiting() const;
+
+protected:
+    void doShareItem(const runtime::Value& text, const runtime::Value& link, const runtime::Value& owner,
+                     const runtime::FunctionRef& handler, const runtime::Value& sourceName) override;
 
 private:
     struct Open;

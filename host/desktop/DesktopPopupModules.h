@@ -6,6 +6,7 @@
 
 #include "host/Host.h"
 #include "host/desktop/DesktopSettings.h"
+#include "host/modules/AppProperties.h"
 #include "host/modules/GameEntity.h"
 #include "host/modules/GrantCollector.h"
 #include "host/modules/WebUtils.h"
@@ -40,6 +41,22 @@ private:
     Host& host_;
     std::shared_ptr<const DesktopSettings> settings_;
     std::vector<std::string> launched_;
+};
+
+// The app's facts come from the settings (app.name, ...), read live.
+class DesktopAppProperties : public AppProperties {
+public:
+    DesktopAppProperties(Journal& journal, std::shared_ptr<const DesktopSettings> settings)
+        : AppProperties(journal), settings_(std::move(settings)) {}
+
+protected:
+    std::string doGetAppName() override { return settings_->app.name; }
+    std::string doGetHelpshiftInvitesFAQId() override { return settings_->app.invitesFAQId; }
+    std::string doGetTOSLink() override { return settings_->app.tosLink; }
+    std::string doGetPrivacyLink() override { return settings_->app.privacyLink; }
+
+private:
+    std::shared_ptr<const DesktopSettings> settings_;
 };
 
 // True for an http or https address, or one of `appScheme` (a scheme is compared without regard to case).

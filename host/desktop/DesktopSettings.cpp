@@ -187,6 +187,10 @@ bool DesktopSettings::apply(std::string_view key, std::string_view value, std::s
              }
              return true;
          }},
+        {"app.name", [&] { return text(app.name, false); }},
+        {"app.invitesFAQId", [&] { return text(app.invitesFAQId, false); }},
+        {"app.tosLink", [&] { return text(app.tosLink, false); }},
+        {"app.privacyLink", [&] { return text(app.privacyLink, false); }},
         {"analytics.xp", [&] { return number(analytics.xp, false); }},
         {"analytics.balance", [&] { return number(analytics.balance, false); }},
         {"analytics.casinoLevel", [&] { return number(analytics.casinoLevel, false); }},

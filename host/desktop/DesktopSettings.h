@@ -25,6 +25,14 @@ struct AnalyticsValues {
     std::string networkType = "wifi";
 };
 
+// What the desktop host's AppProperties gives.
+struct AppFacts {
+    std::string name = "Orvo";
+    std::string invitesFAQId = "invites";
+    std::string tosLink = "https://example.com/orvo/terms";
+    std::string privacyLink = "https://example.com/orvo/privacy";
+};
+
 // The desktop host's settings. The defaults need nothing: a development build on a 1136 x 640 screen that keeps
 // the app configuration and the local cache in its data directory. Keys and formats: host/desktop/SETTINGS.md.
 struct DesktopSettings {
@@ -47,6 +55,7 @@ struct DesktopSettings {
     double hardCodedAppVersion = 120;
     std::string platformType = "Desktop";
     AnalyticsValues analytics{};
+    AppFacts app{};
     std::string myVindelId = "100001";  // the signed-in player
     bool firebaseLogin = false;         // the player signed in through Firebase
     bool appleLoginSupported = false;   // the device offers Apple sign-in

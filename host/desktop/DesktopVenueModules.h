@@ -57,6 +57,7 @@ public:
 protected:
     void doInternalTrigger(const std::string&, const runtime::Value&) override {}
     void doCallCDSUpdate(const runtime::Value&) override {}
+    void doCallCDSView(const runtime::Value&) override {}
 };
 
 }  // namespace host

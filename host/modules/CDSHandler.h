@@ -19,10 +19,13 @@ public:
     void callCDSUpdate(const runtime::Value& record) {
         journalled("callCDSUpdate", &CDSHandler::doCallCDSUpdate, record);
     }
+    // Tells the sales facility that a content item was shown: a record {`saleId`}.
+    void callCDSView(const runtime::Value& record) { journalled("callCDSView", &CDSHandler::doCallCDSView, record); }
 
 protected:
     virtual void doInternalTrigger(const std::string& name, const runtime::Value& params) = 0;
     virtual void doCallCDSUpdate(const runtime::Value& record) = 0;
+    virtual void doCallCDSView(const runtime::Value& record) = 0;
 };
 
 }  // namespace host

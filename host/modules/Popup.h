@@ -3,6 +3,7 @@
 #include <string>
 
 #include "host/HostModule.h"
+#include "runtime/Function.h"
 #include "runtime/Value.h"
 
 namespace host {
@@ -22,6 +23,17 @@ public:
     virtual bool isPopupShown() = 0;
     // The host's level-up popups for a level-progress record.
     virtual void showPopupsOnLevelUp(const runtime::Value& levelProgress) = 0;
+    // Opens the native share sheet with the text and the link. Once it closes, `handler` gets the owner and a
+    // record {`isCancelled`}, in a later frame and only while the caller's script state lives: a popup that
+    // closed meanwhile hears nothing.
+    void shareItem(const runtime::Value& text, const runtime::Value& link, const runtime::Value& owner,
+                   const runtime::FunctionRef& handler, const runtime::Value& sourceName) {
+        journalledPresent("shareItem", &Popup::doShareItem, text, link, owner, handler, sourceName);
+    }
+
+protected:
+    virtual void doShareItem(const runtime::Value& text, const runtime::Value& link, const runtime::Value& owner,
+                             const runtime::FunctionRef& handler, const runtime::Value& sourceName) = 0;
 };
 
 // The handle a popup's init record gives as `this`: handed back to the host globals `closePopup`, `doBuy` and

@@ -25,10 +25,30 @@ public:
     // Start the player's sign-in with Facebook or with Apple; the outcome is the platform's.
     void connectToFB() { journalled("connectToFB", &ScriptUtils::doConnectToFB); }
     void connectToApple() { journalled("connectToApple", &ScriptUtils::doConnectToApple); }
+    // Whether the player is signed in to Facebook: a boolean, or nothing when the host cannot tell.
+    runtime::Value isConnectedToFB() { return journalled("isConnectedToFB", &ScriptUtils::doIsConnectedToFB); }
+    // Opens the game-request dialog: a record {`gameRequestData`, `gameRequestFilter`}.
+    void sendFBGameRequest(const runtime::Value& request) {
+        journalled("sendFBGameRequest", &ScriptUtils::doSendFBGameRequest, request);
+    }
+    // Support: one FAQ page by its id, and the support screen.
+    void openSingleFAQ(const runtime::Value& faqId) {
+        journalled("openSingleFAQ", &ScriptUtils::doOpenSingleFAQ, faqId);
+    }
+    void openSupportDialog() { journalled("openSupportDialog", &ScriptUtils::doOpenSupportDialog); }
+    // The app's own tracking-consent screen was closed: the host goes on with the system's consent step.
+    void updateOnInternalAttPopupClosed() {
+        journalled("updateOnInternalAttPopupClosed", &ScriptUtils::doUpdateOnInternalAttPopupClosed);
+    }
 
 protected:
     virtual void doConnectToFB() = 0;
     virtual void doConnectToApple() = 0;
+    virtual runtime::Value doIsConnectedToFB() = 0;
+    virtual void doSendFBGameRequest(const runtime::Value& request) = 0;
+    virtual void doOpenSingleFAQ(const runtime::Value& faqId) = 0;
+    virtual void doOpenSupportDialog() = 0;
+    virtual void doUpdateOnInternalAttPopupClosed() = 0;
 };
 
 }  // namespace host

@@ -10,6 +10,7 @@
 #include "host/modules/Alerts.h"
 #include "host/modules/Analytics.h"
 #include "host/modules/AppConfig.h"
+#include "host/modules/AppProperties.h"
 #include "host/modules/CDSHandler.h"
 #include "host/modules/ComponentManager.h"
 #include "host/modules/ContextConfig.h"
@@ -71,6 +72,7 @@ TEST(DesktopHost, OffersEveryModuleOfTheHostUnderItsName) {
         offered<host::VindelEngine>("VindelEngine", "VindelEngine"),
         offered<host::Analytics>("Analytics", "Analytics"),
         offered<host::AppConfig>("AppConfig", "AppConfig"),
+        offered<host::AppProperties>("AppProperties", "AppProperties"),
         offered<host::ComponentManager>("ComponentManager", "ComponentManager"),
         offered<host::ContextConfig>("ContextConfig", "_ContextConfig"),
         offered<host::Directories>("Directories", "Directories"),

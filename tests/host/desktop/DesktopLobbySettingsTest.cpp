@@ -16,6 +16,11 @@ TEST(DesktopLobbySettings, ReadsTheVenueKeysAndRefusesBadValues) {
 
     EXPECT_EQ(set("utils.memoryLow", " yes "), true);
     EXPECT_TRUE(s.memoryLow);
+    EXPECT_EQ(s.fbConnected, Value(false));
+    EXPECT_EQ(set("utils.fbConnected", "none"), true);
+    EXPECT_TRUE(s.fbConnected.isNil());
+    EXPECT_EQ(set("utils.fbConnected", "on"), true);
+    EXPECT_EQ(s.fbConnected, Value(true));
     EXPECT_EQ(set("slots.games", R"([{"uiName": "m1", "bonusGameName": "Wheel"}, {"uiName": "m2"}])"), true);
     EXPECT_EQ(s.machine("m1").asTable()->get("bonusGameName"), Value("Wheel"));
     EXPECT_TRUE(s.machine("m3").isNil());
@@ -35,9 +40,11 @@ TEST(DesktopLobbySettings, ReadsTheVenueKeysAndRefusesBadValues) {
                                                                               {"slots.games", "[1,"},
                                                                               {"slots.games", "3"},
                                                                               {"slots.bonusGamesInCasino", "-1"},
-                                                                              {"smartAsset.ACS", "\"text\""}})
+                                                                              {"smartAsset.ACS", "\"text\""},
+                                                                              {"utils.fbConnected", "maybe"}})
         EXPECT_EQ(set(key, value), false) << key;
-    EXPECT_EQ(warnings.size(), 5u);
+    EXPECT_EQ(warnings.size(), 6u);
+    EXPECT_EQ(s.fbConnected, Value(true));
     EXPECT_EQ(warnings[0],
               "[WARN] f:1: bad value \"maybe\" for utils.memoryLow, expected true or false; keeping the one before");
     EXPECT_TRUE(s.memoryLow);
