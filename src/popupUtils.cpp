@@ -3,10 +3,13 @@
 #include <set>
 #include <string_view>
 
+#include "host/modules/Analytics.h"
+#include "host/modules/AppConfig.h"
 #include "host/modules/GameEntity.h"
 #include "runtime/Function.h"
 #include "runtime/NumberText.h"
 #include "util/globalsBase.h"
+#include "util/hostModule.h"
 
 namespace orvo::popupUtils {
 
@@ -75,6 +78,41 @@ DobbersStart onCollectGetDobbersMarker(const std::shared_ptr<host::Scene>& scene
 TableRef dobbersParams(const DobbersStart& start) {
     return Table::record(
         {{"startingPoint", Value(Table::record({{"x", start.x}, {"y", start.y}}))}, {"scale", start.scale}});
+}
+
+std::optional<std::string> legalUrl(const std::string& configKey, AppLink ownLink, std::string_view caller) {
+    if (auto config = orvo::hostModule<host::AppConfig>())
+        if (auto url = config->getString(configKey); url && !url->empty()) return url;
+    auto app = orvo::hostModule<host::AppProperties>(caller);
+    if (!app) return std::nullopt;
+    std::string own = ((*app).*ownLink)();
+    if (own.empty()) {
+        orvo::logError(std::string(caller) + " - no address for " + configKey);
+        return std::nullopt;
+    }
+    return own;
+}
+
+CdsBiSources CdsBiSources::fromInit(const TableRef& init) {
+    auto get = [&](const char* key) { return init ? init->get(key) : Value(); };
+    return {get("flowId"), get("ruleId"), get("sourceName"), get("mainResourceName"), get("id"), get("contentType")};
+}
+
+TableRef cdsBiParams(const CdsBiSources& sources) {
+    auto params = Table::make();
+    if (auto analytics = orvo::hostModule<host::Analytics>()) {
+        params->set("xp", analytics->getXP());
+        params->set("balance", analytics->getBalance());
+        params->set("casinoLevel", analytics->getCasinoLevel());
+    }
+    // Setting nothing leaves the field out.
+    params->set("flowId", sources.flowId);
+    params->set("ruleId", sources.ruleId);
+    params->set("sourceName", sources.sourceName);
+    params->set("asset", sources.asset);
+    params->set("cName", sources.cName);
+    params->set("cType", sources.cType);
+    return params;
 }
 
 std::string textAreaSuffix(const std::string& parentId) { return parentId.size() > 8 ? parentId.substr(8) : ""; }

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "host/modules/AppProperties.h"
 #include "host/modules/Entity.h"
 #include "host/modules/Scene.h"
 #include "runtime/ScriptState.h"
@@ -56,6 +57,21 @@ void setDefaultCharSpacing(const std::shared_ptr<host::Entity>& entity, const Va
 TableRef splitString(const Value& text, const Value& separators = {}, const Value& convert = {});
 // A debug dump through the plain print; anything but a table dumps as "Table is nil".
 void printTable(const Value& table, const Value& indent = {});
+
+// A legal page's address: the app-configuration text `configKey` when present and not empty (the server's
+// override), else the app's own link. Nothing, after an error line naming `caller`, when neither is known.
+using AppLink = std::string (host::AppProperties::*)();
+std::optional<std::string> legalUrl(const std::string& configKey, AppLink ownLink, std::string_view caller);
+
+// The analytics record of sales-content popups (`CDSBiParams`), filled at the moment of the report: the player's
+// figures, then the content's fields; a field whose source is absent is left out.
+struct CdsBiSources {
+    Value flowId, ruleId, sourceName, asset, cName, cType;
+    // Their usual places in the init record: `flowId`, `ruleId`, `sourceName`, `mainResourceName`, `id`,
+    // `contentType`.
+    static CdsBiSources fromInit(const TableRef& init);
+};
+TableRef cdsBiParams(const CdsBiSources& sources);
 
 // The module body of "popupUtils".
 Value loadPopupUtils(runtime::ScriptState& state, const std::string& name);

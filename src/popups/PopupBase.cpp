@@ -3,6 +3,7 @@
 #include "util/hostModule.h"
 
 #include "host/modules/Alerts.h"
+#include "host/modules/Analytics.h"
 #include "host/modules/Events.h"
 #include "host/modules/GameScene.h"
 #include "host/modules/ScriptUtils.h"
@@ -47,21 +48,44 @@ void PopupBase::wire(const Value& buttonId, const runtime::FunctionRef& handler)
     wired_.push_back(buttonId);
 }
 
-void PopupBase::unwireAll() {
+void PopupBase::unwireAll(Unwire form) {
     if (!scene_) return;
-    for (const auto& id : wired_)
-        if (scene_->get(id)) scene_->removeButtonClickEventListener(id);
+    for (const auto& id : wired_) {
+        auto button = scene_->get(id);
+        if (!button) continue;
+        if (form == Unwire::Entity) {
+            button->removeButtonClickEventListener();
+        } else {
+            scene_->removeButtonClickEventListener(id);
+        }
+    }
     wired_.clear();
 }
 
-void PopupBase::closePath() {
-    unwireAll();
+void PopupBase::closePath(Unwire form) {
+    unwireAll(form);
     if (toggleSound_) {
         dispatch("TOGGLE_LOBBY_BG_MUSIC", Table::record({{"musicState", "on"}}));
         if (scene_) scene_->stopSound(*toggleSound_);
         toggleSound_.reset();
     }
     closePopup();
+}
+
+runtime::FunctionRef PopupBase::closer(Unwire form) const {
+    if (form == Unwire::Entity)
+        return runtime::Function::method<&PopupBase::closeThroughEntities, PopupBase>("PopupBase.close");
+    return runtime::Function::method<&PopupBase::closeThroughScene, PopupBase>("PopupBase.close");
+}
+
+Value PopupBase::closeThroughScene(runtime::Args) {
+    closePath(Unwire::Scene);
+    return {};
+}
+
+Value PopupBase::closeThroughEntities(runtime::Args) {
+    closePath(Unwire::Entity);
+    return {};
 }
 
 void PopupBase::closePopup() {
@@ -110,6 +134,19 @@ TableRef PopupBase::flyOut() const {
 
 void PopupBase::dispatch(const std::string& eventId, const TableRef& payload) const {
     if (auto events = orvo::hostModule<host::Events>()) events->dispatch(eventId, Value(payload));
+}
+
+void PopupBase::report(const std::string& feature, const std::string& context, const std::string& action,
+                       const TableRef& params) const {
+    if (auto analytics = orvo::hostModule<host::Analytics>())
+        analytics->reportAnalytics(feature, context, action, params);
+}
+
+void PopupBase::showCentredNumber(const Value& textId, const Value& amount) {
+    auto text = scene_ ? scene_->get(textId) : nullptr;
+    if (!text) return;
+    text->setNumberWithParams(amount, true);
+    popupUtils::centerTextOnPopUp(scene_, textId);
 }
 
 }  // namespace orvo::popups

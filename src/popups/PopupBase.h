@@ -44,11 +44,15 @@ protected:
 
     // The handler is registered only when the scene has the button.
     void wire(const Value& buttonId, const runtime::FunctionRef& handler);
-    // Drops the click handlers of every button wired (scene form).
-    void unwireAll();
+    // How a script drops its click handlers: through the scene by id, or on each button entity.
+    enum class Unwire { Scene, Entity };
+    // Drops the click handlers of every button wired.
+    void unwireAll(Unwire form = Unwire::Scene);
     // The end of every closing handler: the handlers go, the lobby's music comes back, then closePopup(this).
-    void closePath();
+    void closePath(Unwire form = Unwire::Scene);
     void closePopup();
+    // A click handler that only runs the close path.
+    runtime::FunctionRef closer(Unwire form = Unwire::Scene) const;
 
     // "assetData.json" of the assets folder: `texts` fill the init fields that are absent or false, `links` wire
     // their buttons to open the URL. Nothing when there is no such file. The data stays in `assetData_`.
@@ -59,6 +63,11 @@ protected:
     // The coin fly-out record for the moment of collecting.
     TableRef flyOut() const;
     void dispatch(const std::string& eventId, const TableRef& payload) const;
+    // Straight to the host's analytics, unfiltered.
+    void report(const std::string& feature, const std::string& context, const std::string& action,
+                const TableRef& params = runtime::Table::make()) const;
+    // The number in the text entity (with the flag true), centred on its marker; nothing when the scene lacks it.
+    void showCentredNumber(const Value& textId, const Value& amount);
 
     Value this_;
     std::shared_ptr<host::Scene> scene_;
@@ -70,6 +79,8 @@ protected:
 
 private:
     Value linkClicked(runtime::Args args);
+    Value closeThroughScene(runtime::Args args);
+    Value closeThroughEntities(runtime::Args args);
 };
 
 // The entry points of a popup script of class T: `moduleInit` builds the one instance into `_module`,

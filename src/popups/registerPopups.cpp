@@ -2,14 +2,23 @@
 
 #include "popupUtils.h"
 #include "popups/FBInviteCollectPopup.h"
+#include "popups/FBInvitePopup.h"
 #include "popups/GenericPopup.h"
+#include "popups/InternalAttPopup.h"
 #include "popups/InviteCollectPopup.h"
+#include "popups/InviteErrorPopup.h"
+#include "popups/InviteFriendsPopup.h"
 #include "popups/LPEntrancePopup.h"
 #include "popups/LPReachedMaxPopup.h"
+#include "popups/LikeUs.h"
 #include "popups/LoyaltyPopup.h"
 #include "popups/NewLevelUpPopup.h"
 #include "popups/NextLevelPopup.h"
+#include "popups/NotificationPermission.h"
 #include "popups/PopupBase.h"
+#include "popups/ReceicedPlayInvitePopup.h"
+#include "popups/SupportNotificationPopup.h"
+#include "popups/TosReAcceptPopup.h"
 
 namespace orvo {
 
@@ -23,6 +32,15 @@ void registerPopups(runtime::ModuleCatalog& catalog) {
     catalog.add("popups/LoyaltyPopup", popups::loadPopupScript<popups::LoyaltyPopup>);
     catalog.add("popups/LPEntrancePopup", popups::loadPopupScript<popups::LPEntrancePopup>);
     catalog.add("popups/LPReachedMaxPopup", popups::loadPopupScript<popups::LPReachedMaxPopup>);
+    catalog.add("popups/FBInvitePopup", popups::loadPopupScript<popups::FBInvitePopup>);
+    catalog.add("popups/InternalAttPopup", popups::loadPopupScript<popups::InternalAttPopup>);
+    catalog.add("popups/InviteErrorPopup", popups::loadPopupScript<popups::InviteErrorPopup>);
+    catalog.add("popups/InviteFriendsPopup", popups::loadPopupScript<popups::InviteFriendsPopup>);
+    catalog.add("popups/LikeUs", popups::loadPopupScript<popups::LikeUs>);
+    catalog.add("popups/NotificationPermission", popups::loadPopupScript<popups::NotificationPermission>);
+    catalog.add("popups/ReceicedPlayInvitePopup", popups::loadPopupScript<popups::ReceicedPlayInvitePopup>);
+    catalog.add("popups/SupportNotificationPopup", popups::loadPopupScript<popups::SupportNotificationPopup>);
+    catalog.add("popups/TosReAcceptPopup", popups::loadPopupScript<popups::TosReAcceptPopup>);
 }
 
 }  // namespace orvo
