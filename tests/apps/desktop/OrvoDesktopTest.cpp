@@ -330,6 +330,37 @@ TEST_F(Desktop, TheLobbysLevelUpOpensTheLevelUpPopupWhichClosesAfterTenSecondsAn
     EXPECT_EQ(closed, collected);
 }
 
+// The terms popup confirms against the embedded back-end's canned answer: the back key changes nothing, the
+// press sends the request, and the answer clears the flag and then closes the popup.
+TEST_F(Desktop, TheTermsPopupConfirmsAgainstTheEmbeddedBackend) {
+    dir.write("events.json", R"([{"frame": 2, "back": true}, {"frame": 3, "press": "ok"}])");
+    auto r = run({"--popup", "TosReAcceptPopup", "--set", "config.tosReaccept=true", "--events", path("events.json"),
+                  "--journal", path("journal.jsonl"), "--frames", "30"});
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.err.find("Sanitizer"), std::string::npos) << r.err;
+    int requestFrame = 0, clearFrame = 0, closeFrame = 0;
+    std::vector<std::string> order;
+    for (const auto& line : journal("journal.jsonl")) {
+        std::string call = std::string(line["module"]) + "." + std::string(line["call"]);
+        if (call == "Http.sendRequestNew") {
+            requestFrame = line["frame"];
+            std::string url = line["args"][0];
+            EXPECT_TRUE(url.ends_with("/v2/mobile/tosConfirm")) << url;
+            EXPECT_TRUE(url.starts_with("http://127.0.0.1:")) << url;
+        }
+        if (call == "AppConfig.setProperty" && line["args"][0] == "tosReaccept") {
+            clearFrame = line["frame"];
+            EXPECT_EQ(line["args"][1], false);
+        }
+        if (call == "Popup.closePopup") closeFrame = line["frame"];
+        if (call == "AppConfig.setProperty" || call == "Popup.closePopup") order.push_back(call);
+    }
+    EXPECT_EQ(requestFrame, 3);
+    EXPECT_GT(clearFrame, 3);
+    EXPECT_EQ(closeFrame, clearFrame);
+    EXPECT_EQ(order, (std::vector<std::string>{"AppConfig.setProperty", "Popup.closePopup"}));
+}
+
 TEST_F(Desktop, ASuspendRowReachesTheDemoPackagesDetectorAsOneLongFrame) {
     dir.write("events.json", R"([{"frame": 2, "suspend": 30}, {"frame": 3, "suspend": 90}])");
     auto r = run({"--demo", "--frames", "4", "--events", path("events.json")});
