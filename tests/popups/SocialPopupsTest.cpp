@@ -141,6 +141,8 @@ TEST_F(SocialPopupsTest, InviteFriendsLinkAnswers) {
 
 TEST_F(SocialPopupsTest, InviteFriendsSharesTheLinkOnceAndKeepsItForTheNextOpening) {
     server.serve(host, {answer(kLinkPath, 200, R"({"success": true, "payload": "https://example.com/i?dlp=tok"})")});
+    // A kept empty text is no link: the server is asked.
+    host.appConfig()->setProperty("inviteDeepLink", "");
     openInvite();
     // Two quick presses: one request, one share sheet.
     ASSERT_TRUE(press("ok"));
