@@ -175,6 +175,7 @@ bool DesktopSettings::apply(std::string_view key, std::string_view value, std::s
         {"portal.shown", [&] { return flag(portalShown); }},
         {"users.firebase", [&] { return flag(firebaseLogin); }},
         {"appleLoginSupported", [&] { return flag(appleLoginSupported); }},
+        {"scene.displayScale", [&] { return flag(scenes.sceneDisplayScale); }},
         {"withoutModules",
          [&] {
              withoutModules.clear();

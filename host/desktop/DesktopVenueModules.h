@@ -44,9 +44,18 @@ public:
     using VindelEngine::VindelEngine;
 };
 
+// The lobby music's mute state lives for the run; the desktop plays no music.
 class DesktopSoundEngine : public SoundEngine {
 public:
     using SoundEngine::SoundEngine;
+
+protected:
+    bool doIsBackgroundMusicMuted() override { return backgroundMusicMuted_; }
+    void doMuteBackgroundMusic() override { backgroundMusicMuted_ = true; }
+    void doUnmuteBackgroundMusic() override { backgroundMusicMuted_ = false; }
+
+private:
+    bool backgroundMusicMuted_ = false;
 };
 
 // The desktop has no sales facility of its own: its calls are only journalled.

@@ -68,6 +68,9 @@ public:
     // Record `x`, `y`: the resolution the scene is authored for.
     virtual runtime::TableRef getTargetResolution() = 0;
     virtual double getScaleMode() = 0;
+    // Whether the host's scenes have getSceneDisplayScale: older hosts lack it, and callers then work the scale
+    // out from the target resolution and the scale mode. A capability, not an engine call: not journalled.
+    virtual bool offersSceneDisplayScale() { return true; }
     // Positions of the scene's entities read and written as fractions of the target resolution.
     virtual void setUseNormalizedCoords(const runtime::Value& on) = 0;
     virtual bool getUseNormalizedCoords() = 0;

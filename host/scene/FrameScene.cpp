@@ -301,6 +301,11 @@ TableRef FrameScene::getTargetResolution() {
     return Table::record({{"x", t.w}, {"y", t.h}});
 }
 
+bool FrameScene::offersSceneDisplayScale() {
+    auto world = world_.lock();
+    return !world || !world->loader.settings || world->loader.settings->sceneDisplayScale;
+}
+
 double FrameScene::getScaleMode() { return enter("getScaleMode") ? scaleMode_ : 0; }
 
 void FrameScene::setUseNormalizedCoords(const Value& on) {

@@ -58,6 +58,8 @@ public:
     runtime::TableRef getSceneDisplayScale() override;
     runtime::TableRef getTargetResolution() override;
     double getScaleMode() override;
+    // As the host's setting scene.displayScale says.
+    bool offersSceneDisplayScale() override;
     void setUseNormalizedCoords(const runtime::Value& on) override;
     bool getUseNormalizedCoords() override;
     std::shared_ptr<Entity> createHighlightEntityForEntity(const std::shared_ptr<Entity>& entity,

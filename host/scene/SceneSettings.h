@@ -18,6 +18,8 @@ struct SceneLoadRule {
 struct SceneSettings {
     // scene.load.FILE = N | fail | fail N: FILE as given to createFromFileAsync, or its last part.
     std::map<std::string, SceneLoadRule, std::less<>> loads{};
+    // scene.displayScale = false: the scenes lack getSceneDisplayScale, as on an older host.
+    bool sceneDisplayScale = true;
 
     // The rule for a file as it was asked for; one frame and success by default.
     SceneLoadRule loadRule(std::string_view file) const;
