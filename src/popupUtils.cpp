@@ -118,9 +118,12 @@ TableRef cdsBiParams(const CdsBiSources& sources) {
 std::string textAreaSuffix(const std::string& parentId) { return parentId.size() > 8 ? parentId.substr(8) : ""; }
 
 void centerTextOnPopUp(const std::shared_ptr<host::Scene>& scene, const Value& textId,
-                       const std::function<void(const CentreTrace&)>& trace) {
+                       const std::function<void()>& noText) {
     auto text = scene ? scene->get(textId) : nullptr;
-    if (!text) return;
+    if (!text) {
+        if (noText) noText();
+        return;
+    }
     Value parentId = text->parentId();
     if (!parentId.isString() || parentId.asString().find("textArea") == std::string::npos) return;
     auto marker = scene->get("centerPopUp" + textAreaSuffix(parentId.asString()));
@@ -140,9 +143,7 @@ void centerTextOnPopUp(const std::shared_ptr<host::Scene>& scene, const Value& t
         total += right->width();
     }
     total *= widthScale(area);
-    double areaX = marker->x() - total / 2;
-    area->x(areaX);
-    if (trace) trace({total, areaX});
+    area->x(marker->x() - total / 2);
 }
 
 void setDefaultCharSpacing(const std::shared_ptr<host::Entity>& entity, const Value& textId, const TableRef& model) {

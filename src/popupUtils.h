@@ -39,14 +39,11 @@ DobbersStart onCollectGetDobbersMarker(const std::shared_ptr<host::Scene>& scene
 TableRef dobbersParams(const DobbersStart& start);
 
 // Centres the text entity, with the "leftItem" and "rightItem" of its text area, on the area's marker
-// ("centerPopUp" and the area's suffix, else "centerPopUp"). Anything missing leaves everything where it is.
-// `trace`, when given, hears each step's values (the UI library's debug line).
-struct CentreTrace {
-    double total = 0;
-    double areaX = 0;
-};
+// ("centerPopUp" and the area's suffix, else "centerPopUp"); the area is the scene's entity of the text's parent
+// id. Anything missing leaves everything where it is; `noText`, when given, hears that the text entity is
+// missing (the UI library's debug line).
 void centerTextOnPopUp(const std::shared_ptr<host::Scene>& scene, const Value& textId,
-                       const std::function<void(const CentreTrace&)>& trace = {});
+                       const std::function<void()>& noText = {});
 // The suffix of a text area's id: from its ninth character on.
 std::string textAreaSuffix(const std::string& parentId);
 

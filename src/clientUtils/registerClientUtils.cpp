@@ -1,7 +1,11 @@
 #include "clientUtils/registerClientUtils.h"
 
+#include "clientUtils/BalloonCalloutUtils.h"
 #include "clientUtils/FileUtils.h"
+#include "clientUtils/ShakeUtil.h"
 #include "clientUtils/SyncManager.h"
+#include "clientUtils/UIUtils.h"
+#include "clientUtils/UxUtils.h"
 #include "clientUtils/contextConfigFolder/ReadOnlyContextConfig.h"
 #include "clientUtils/contextConfigFolder/ReadOnlyContextConfigBase.h"
 #include "clientUtils/contextConfigFolder/ReadWriteContextConfig.h"
@@ -20,6 +24,10 @@ void registerClientUtils(runtime::ModuleCatalog& catalog) {
     catalog.add(root + "smartAssetUtils", smartAssetUtils::loadSmartAssetUtils);
     catalog.addClass<SyncManager>(root + "SyncManager");
     catalog.add(root + "FileUtils", FileUtils::loadFileUtils);
+    catalog.add(root + "UxUtils", UxUtils::loadUxUtils);
+    catalog.add(root + "UIUtils", UIUtils::loadUIUtils);
+    catalog.add(root + "BalloonCalloutUtils", BalloonCalloutUtils::loadBalloonCalloutUtils);
+    catalog.addClass<ShakeUtil>(root + "ShakeUtil");
 }
 
 }  // namespace orvo

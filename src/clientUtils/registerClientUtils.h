@@ -5,8 +5,8 @@
 namespace orvo {
 
 // The shared client utilities that feature packages load by name, under "clientUtils/": the
-// context-configuration classes in "contextConfigFolder", smartAssetUtils, SyncManager
-// and FileUtils.
+// context-configuration classes in "contextConfigFolder", smartAssetUtils, SyncManager, FileUtils, and the UI
+// library: UxUtils, UIUtils, BalloonCalloutUtils and ShakeUtil.
 void registerClientUtils(runtime::ModuleCatalog& catalog);
 
 }  // namespace orvo
