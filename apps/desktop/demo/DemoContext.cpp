@@ -1,5 +1,7 @@
 #include "demo/DemoContext.h"
 
+#include "demo/DemoUiUtilsCmd.h"
+
 #include "libs/mvc/base/EventManager.h"
 #include "libs/mvc/control/Controller.h"
 #include "runtime/NumberText.h"
@@ -18,6 +20,7 @@ void DemoContext::init(const TableRef& params) {
 void DemoContext::initController() {
     controller->mapCommand("demoStarted", "greet");
     listenToExternalEvent(HELLO_EVENT, "greet");
+    listenToExternalEvent(DemoUiUtilsCmd::EVENT, "uiUtils");
 }
 
 void DemoContext::initServices() {

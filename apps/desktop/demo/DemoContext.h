@@ -7,8 +7,8 @@ namespace orvo::demo {
 
 // The runner's demo package until the lobby is there: a context built from the configuration files beside it,
 // which greets through a configured command when it starts and whenever the host event "DEMO_HELLO_EVENT"
-// comes, logs each second of the frame clock, and says so when the app comes back after more than a minute in
-// the background.
+// comes, shows a few functions of the UI library on "DEMO_UI_UTILS_EVENT", logs each second of the frame clock, and
+// says so when the app comes back after more than a minute in the background.
 class DemoContext : public Context {
 public:
     static constexpr const char* HELLO_EVENT = "DEMO_HELLO_EVENT";

@@ -2,12 +2,14 @@
 
 #include "demo/DemoContext.h"
 #include "demo/DemoGreetCmd.h"
+#include "demo/DemoUiUtilsCmd.h"
 
 namespace orvo::demo {
 
 void registerDemo(runtime::ModuleCatalog& catalog) {
     catalog.addClass<DemoContext>("DemoContext");
     catalog.addClass<DemoGreetCmd>("DemoGreetCmd");
+    catalog.addClass<DemoUiUtilsCmd>("DemoUiUtilsCmd");
 }
 
 }  // namespace orvo::demo

@@ -86,6 +86,18 @@ TEST_F(Desktop, TheDemoPackageRunsThroughTheDesktopRoad) {
         EXPECT_NE(r.out.find(line), std::string::npos) << line << "\n" << r.out;
 }
 
+TEST_F(Desktop, TheDemoPackageShowsTheUiLibraryOnItsEvent) {
+    dir.write("events.json", R"([{"frame": 2, "eventId": "DEMO_UI_UTILS_EVENT", "payload": {"name": "Ann"}}])");
+    auto r = run({"--demo", "--events", path("events.json"), "--frames", "3", "--set", "screenWidth=812", "--set",
+                  "screenHeight=375"});
+    ASSERT_EQ(r.code, 0) << r.err;
+    for (const char* line :
+         {"DemoUiUtilsCmd combineTextWithExtraParam\tYou won 50 coins\n",
+          "DemoUiUtilsCmd setTextWithPlaceHolder\tWelcome back, Ann!\n",
+          "DemoUiUtilsCmd getFixedTargetResolutionHorizontal\t1385_640\t", "UxUtils.handleBGSounds, to play: true\n"})
+        EXPECT_NE(r.out.find(line), std::string::npos) << line << "\n" << r.out;
+}
+
 TEST_F(Desktop, ABootstrapTableFindsItsDataOnThePathAndHearsTheEventsFile) {
     std::filesystem::create_directories(dir.path() / "pkg");
     dir.write("pkg/controlConfig.lua",
