@@ -63,9 +63,12 @@ DesktopHost::DesktopHost(DesktopSettings settings) : settings_(std::make_shared<
     addModule(std::make_shared<GameEntity>(journal()));
     addModule(std::make_shared<DesktopScriptUtils>(*this, journal(), lobby));
     addModule(std::make_shared<DesktopContextConfig>(*this, journal()));
-    addModule(std::make_shared<DesktopUsers>(journal(), settings_));
+    room_ = std::make_shared<DesktopVenueRoom>(*this, settings_);
+    addModule(std::make_shared<DesktopUsers>(journal(), settings_, room_));
     addModule(std::make_shared<DesktopPortalManager>(journal(), settings_));
-    addModule(std::make_shared<DesktopVindelEngine>(journal()));
+    addModule(std::make_shared<DesktopVindelEngine>(journal(), settings_, room_));
+    addModule(std::make_shared<DesktopAvatar>(journal(), room_));
+    addModule(std::make_shared<DesktopUserProfile>(journal(), room_));
     addModule(std::make_shared<DesktopSoundEngine>(journal()));
     addModule(std::make_shared<DesktopCDSHandler>(journal()));
     addModule(std::make_shared<DesktopSAS>(*this, journal()));

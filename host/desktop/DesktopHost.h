@@ -11,6 +11,7 @@
 namespace host {
 
 class SqliteStore;
+class DesktopVenueRoom;
 
 // The host on the desktop: every module the system uses, implemented here.
 class DesktopHost : public Host {
@@ -25,6 +26,9 @@ public:
     // What the player or the system answers when a module asks (an alert's button, a share sheet, a permission).
     DesktopAnswers& answers() { return answers_; }
 
+    // The venue's players, as Users, Avatar, UserProfile and VindelEngine answer for them.
+    DesktopVenueRoom& venueRoom() { return *room_; }
+
     // The database file of the app configuration and the local cache, or nothing when they are kept in memory.
     std::optional<std::filesystem::path> databaseFile() const;
     static constexpr const char* kDatabaseName = "host.db";
@@ -33,6 +37,7 @@ private:
     std::shared_ptr<DesktopSettings> settings_;
     std::shared_ptr<SqliteStore> store_;
     DesktopAnswers answers_;
+    std::shared_ptr<DesktopVenueRoom> room_;
 };
 
 }  // namespace host

@@ -176,6 +176,8 @@ bool DesktopSettings::apply(std::string_view key, std::string_view value, std::s
         {"users.firebase", [&] { return flag(firebaseLogin); }},
         {"appleLoginSupported", [&] { return flag(appleLoginSupported); }},
         {"scene.displayScale", [&] { return flag(scenes.sceneDisplayScale); }},
+        {"venue.room", [&] { return text(venueRoom, false); }},
+        {"venue.showUserProfile", [&] { return flag(showUserProfile); }},
         {"withoutModules",
          [&] {
              withoutModules.clear();

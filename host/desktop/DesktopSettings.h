@@ -60,6 +60,8 @@ struct DesktopSettings {
     bool firebaseLogin = false;         // the player signed in through Firebase
     bool appleLoginSupported = false;   // the device offers Apple sign-in
     bool portalShown = true;            // the portal (the lobby) shows, not a venue
+    std::string venueRoom{};            // the venue room file: its players and their avatars; empty: none
+    bool showUserProfile = true;        // profile bubbles may open
     // Host modules the desktop host leaves out, to run as on a host that lacks them (optional modules).
     std::vector<std::string> withoutModules{};
     std::optional<double> serverTime{};  // epoch milliseconds the server clock starts at; nothing: the system clock

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "host/HostModule.h"
+#include "runtime/Table.h"
+#include "runtime/Value.h"
 
 namespace host {
 
@@ -9,6 +11,21 @@ class VindelEngine : public HostModule {
 public:
     static constexpr std::string_view kName = "VindelEngine";
     explicit VindelEngine(Journal& journal) : HostModule(kName, journal) {}
+    // The ids of the players seated in the active machine group, as the values of a list; null without a group.
+    runtime::TableRef getActiveGroupUsers() {
+        return journalled("getActiveGroupUsers", &VindelEngine::doGetActiveGroupUsers);
+    }
+    // False while no profile bubble may open.
+    bool shouldShowUserProfile() { return journalled("shouldShowUserProfile", &VindelEngine::doShouldShowUserProfile); }
+    // The id of the player whose avatar lies under the point {`x`, `y`} (screen points, as touches come), or nil.
+    runtime::Value hitTestMovingItems(const runtime::TableRef& point) {
+        return journalled("hitTestMovingItems", &VindelEngine::doHitTestMovingItems, point);
+    }
+
+protected:
+    virtual runtime::TableRef doGetActiveGroupUsers() = 0;
+    virtual bool doShouldShowUserProfile() = 0;
+    virtual runtime::Value doHitTestMovingItems(const runtime::TableRef& point) = 0;
 };
 
 }  // namespace host

@@ -11,6 +11,7 @@
 #include "host/modules/Analytics.h"
 #include "host/modules/AppConfig.h"
 #include "host/modules/AppProperties.h"
+#include "host/modules/Avatar.h"
 #include "host/modules/CDSHandler.h"
 #include "host/modules/ComponentManager.h"
 #include "host/modules/ContextConfig.h"
@@ -40,6 +41,7 @@
 #include "host/modules/StringUtils.h"
 #include "host/modules/Timer.h"
 #include "host/modules/Tweener.h"
+#include "host/modules/UserProfile.h"
 #include "host/modules/Users.h"
 #include "host/modules/VindelEngine.h"
 #include "host/modules/VindelFileUtils.h"
@@ -70,6 +72,8 @@ TEST(DesktopHost, OffersEveryModuleOfTheHostUnderItsName) {
         offered<host::SoundEngine>("SoundEngine", "SoundEngine"),
         offered<host::Users>("Users", "Users"),
         offered<host::VindelEngine>("VindelEngine", "VindelEngine"),
+        offered<host::Avatar>("Avatar", "Avatar"),
+        offered<host::UserProfile>("UserProfile", "UserProfile"),
         offered<host::Analytics>("Analytics", "Analytics"),
         offered<host::AppConfig>("AppConfig", "AppConfig"),
         offered<host::AppProperties>("AppProperties", "AppProperties"),
