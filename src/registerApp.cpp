@@ -1,6 +1,8 @@
 #include "registerApp.h"
 
 #include "clientUtils/registerClientUtils.h"
+#include "features/BigProfilePicFolder/registerBigProfilePic.h"
+#include "features/TmpUserProfileFolder/registerTmpUserProfile.h"
 #include "features/orvo/orvo/registerOrvo.h"
 #include "initAndroid/initAndroid.h"
 #include "libs/mvc/registerFramework.h"
@@ -12,6 +14,8 @@ void registerApp(runtime::ModuleCatalog& catalog) {
     registerFramework(catalog);
     catalog.add("initAndroid/initAndroid", initAndroid::loadInitAndroid);
     registerOrvo(catalog);
+    registerTmpUserProfile(catalog);
+    registerBigProfilePic(catalog);
     registerPopups(catalog);
     registerClientUtils(catalog);
 }
