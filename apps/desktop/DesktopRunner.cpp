@@ -17,6 +17,7 @@
 #include "host/desktop/DesktopHttp.h"
 #include "host/desktop/DesktopPopup.h"
 #include "host/desktop/DesktopSmartAsset.h"
+#include "host/desktop/DesktopVenueRoom.h"
 #include "host/desktop/EmbeddedBackend.h"
 #include "host/modules/Events.h"
 #include "host/modules/GameScene.h"
@@ -149,6 +150,24 @@ void pressRow(host::DesktopHost& host, const ScheduledEvent& e) {
                         runtime::Value(scene->get(runtime::Value(e.parent))));
 }
 
+// A tap on the player's avatar, as the venue's engine reports a touch-down: at the avatar's middle.
+void avatarTouchRow(host::DesktopHost& host, host::Events& events, const ScheduledEvent& e) {
+    auto point = host.venueRoom().tapPoint(runtime::Value(e.eventId));
+    if (!point) {
+        host.write("[WARN] orvo-desktop: the venue room shows no avatar of the user " + e.eventId);
+        return;
+    }
+    events.dispatch(
+        "FULLSCREEN_TOUCH_EVENT",
+        runtime::Value(runtime::Table::record({{"type", 0}, {"pointX", point->first}, {"pointY", point->second}})));
+}
+
+// The venue's players and their pictures, from the repository and the embedded back-end, unless set.
+void venueDefaults(host::DesktopSettings& settings, const host::EmbeddedBackend& backend) {
+    if (settings.venueRoom.empty()) settings.venueRoom = std::string(ORVO_SOURCE_DIR) + "/host/desktop/venue/room.json";
+    if (!settings.baseUrl("pics") && backend.running()) settings.baseUrls["pics"] = backend.baseUrl();
+}
+
 int fail(const std::string& message) {
     std::fprintf(stderr, "orvo-desktop: %s\n", message.c_str());
     return 2;
@@ -227,6 +246,9 @@ void DesktopRunner::start() {
         });
     }
     if (backend_->running()) backend_->pointBaseUrls(host.settings());
+    venueDefaults(host.settings(), *backend_);
+    // The app's own files are the repository's: relative asset folders and pictures are found there.
+    if (auto scenes = host.module<host::FrameGameScene>()) scenes->setAssetRoot(ORVO_SOURCE_DIR);
     for (const auto& warning : backendWarnings) host.write(warning);
     for (const auto& warning : load_.warnings) host.write(warning);
     if (journal_) host.journal().setEnabled(true);
@@ -304,6 +326,9 @@ void DesktopRunner::runFrame(long frame) {
             case ScheduledEvent::Kind::Answer:
                 host.answers().give(e.eventId, e.payload);
                 host.write("orvo-desktop: the next " + e.eventId + " is answered " + runtime::toText(e.payload));
+                break;
+            case ScheduledEvent::Kind::AvatarTouch:
+                avatarTouchRow(host, *events_, e);
                 break;
             case ScheduledEvent::Kind::Suspend:
                 host.write("orvo-desktop: back from the background after " + runtime::numberText(e.payload.asNumber()) +

@@ -24,7 +24,8 @@ const char* const kUsage =
     "                     \"parent\"} a button press; {\"frame\", \"back\": true} the back key; {\"frame\", "
     "\"answer\":\n"
     "                     \"alert\" | \"share\" | \"permission\", \"value\"} what the player or the system answers;\n"
-    "                     {\"frame\", \"suspend\": SECONDS} that frame comes after so long in the background\n"
+    "                     {\"frame\", \"suspend\": SECONDS} that frame comes after so long in the background;\n"
+    "                     {\"frame\", \"avatarTouch\": USER_ID} a tap on that player's avatar in the venue\n"
     "  --frames N         frames to run (default 120)\n"
     "  --dt SECONDS       frame time (default 1/60)\n"
     "  --realtime         pace the frames at wall-clock time; the triggers kill and coupon are read from standard\n"
@@ -203,6 +204,9 @@ std::optional<std::vector<ScheduledEvent>> readEvents(const std::string& file, s
         } else if (record && record->has("suspend")) {
             kind = ScheduledEvent::Kind::Suspend;
             eventId = "suspend";
+        } else if (record && record->has("avatarTouch")) {
+            kind = ScheduledEvent::Kind::AvatarTouch;
+            eventId = record->get("avatarTouch");
         }
         runtime::Value payload =
             record ? record->get(kind == ScheduledEvent::Kind::Suspend ? "suspend" : "payload") : runtime::Value();

@@ -392,3 +392,41 @@ TEST_F(Desktop, ASuspendRowReachesTheDemoPackagesDetectorAsOneLongFrame) {
             << refused.err;
     }
 }
+
+TEST_F(Desktop, AnAvatarTouchRowOpensABigBubbleThatItsTimerCloses) {
+    dir.write("bubble.json", R"({"scriptUrl": "main/features/TmpUserProfileFolder", "scriptName": "TmpUserProfileFile",
+        "assetName": "TmpUserProfile", "assetUrl": ")" ORVO_TEST_DATA R"(/scenes/venue/"})");
+    dir.write("pics.json", R"({"scriptUrl": "main/features/BigProfilePicFolder", "scriptName": "BigProfilePic",
+        "assetName": "BigProfilePic"})");
+    // The packages start in frame 1 and their scene has loaded by frame 3.
+    dir.write("events.json", R"([{"frame": 4, "eventId": "EVENT_GAME_DISPLAYED"},
+        {"frame": 5, "avatarTouch": "100002"}, {"frame": 6, "avatarTouch": "nobody"}])");
+    // Frames of half a second: the 8-second timer ends 16 frames after the tap, its close animation in the next.
+    auto r = run({"--launch", path("bubble.json"), "--launch", path("pics.json"), "--events", path("events.json"),
+                  "--dt", "0.5", "--frames", "26", "--journal", path("journal.jsonl")});
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_NE(r.out.find("[WARN] orvo-desktop: the venue room shows no avatar of the user nobody"), std::string::npos)
+        << r.out;
+
+    std::vector<std::pair<long, std::string>> states;
+    long removed = 0;
+    std::string picture;
+    for (const auto& line : journal("journal.jsonl")) {
+        if (line["module"] == "Entity" && line["call"] == "setState" && line["args"][1].is_string()) {
+            std::string s = line["args"][1];
+            if (s.starts_with("big") || s.starts_with("med")) states.emplace_back(line["frame"], s);
+        }
+        if (line["module"] == "Scene" && line["call"] == "removeEntity" && line["args"][1] == "BubbleTemplate")
+            removed = line["frame"];
+        if (line["module"] == "DownloadManager" && line["call"] == "loadSimpleResource") picture = line["args"][1];
+    }
+    ASSERT_EQ(states.size(), 2u) << r.out;
+    EXPECT_EQ(states[0], (std::pair<long, std::string>{5, "bigOpen"}));
+    EXPECT_EQ(states[1].second, "bigClose");
+    EXPECT_GE(states[1].first, 20);
+    EXPECT_LE(states[1].first, 22);
+    EXPECT_GT(removed, states[1].first);
+    // The prefetcher asked the embedded back-end for the group's pictures when the machine opened.
+    EXPECT_EQ(picture.rfind("http://127.0.0.1:", 0), 0u) << picture;
+    EXPECT_EQ(r.err.find("no canned answer"), std::string::npos) << r.err;
+}
