@@ -247,8 +247,6 @@ void DesktopRunner::start() {
     }
     if (backend_->running()) backend_->pointBaseUrls(host.settings());
     venueDefaults(host.settings(), *backend_);
-    // The app's own files are the repository's: relative asset folders and pictures are found there.
-    if (auto scenes = host.module<host::FrameGameScene>()) scenes->setAssetRoot(ORVO_SOURCE_DIR);
     for (const auto& warning : backendWarnings) host.write(warning);
     for (const auto& warning : load_.warnings) host.write(warning);
     if (journal_) host.journal().setEnabled(true);
@@ -295,6 +293,10 @@ void DesktopRunner::start() {
         if (auto popups = host.module<host::DesktopPopup>())
             openPopup(*popups, *options_.popup, options_.sceneFile, inputs_.popupParams);
     }
+    // Launched packages (the venue's) find relative asset folders and the venue room's pictures in the repository.
+    if (auto scenes = host.module<host::FrameGameScene>();
+        scenes && scenes->assetRoot().empty() && !inputs_.launches.empty())
+        scenes->setAssetRoot(ORVO_SOURCE_DIR);
     flushJournal();
 
     schedule_ = EventSchedule(std::move(inputs_.events));
