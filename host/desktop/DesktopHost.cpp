@@ -18,6 +18,7 @@
 #include "host/desktop/DesktopRewardModules.h"
 #include "host/desktop/DesktopScriptController.h"
 #include "host/desktop/DesktopSmartAsset.h"
+#include "host/desktop/DesktopVenueMenuModules.h"
 #include "host/desktop/DesktopVenueModules.h"
 #include "host/desktop/SqliteStore.h"
 
@@ -74,6 +75,11 @@ DesktopHost::DesktopHost(DesktopSettings settings) : settings_(std::make_shared<
     addModule(std::make_shared<DesktopSAS>(*this, journal()));
     addModule(std::make_shared<DesktopVindelFileUtils>(*this, journal()));
     addModule(std::make_shared<DesktopRewardsStore>(*this, journal()));
+    addModule(std::make_shared<DesktopGamesMenu>(*this, journal(), settings_));
+    addModule(std::make_shared<DesktopBackStateHandler>(*this, journal()));
+    addModule(std::make_shared<DesktopInputHandler>(journal()));
+    addModule(std::make_shared<DesktopFloaters>(*this, journal()));
+    addModule(std::make_shared<DesktopUserActivityLogger>(*this, journal()));
     for (const auto& name : settings_->withoutModules) removeModule(name);
 }
 

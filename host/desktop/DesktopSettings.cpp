@@ -178,6 +178,7 @@ bool DesktopSettings::apply(std::string_view key, std::string_view value, std::s
         {"scene.displayScale", [&] { return flag(scenes.sceneDisplayScale); }},
         {"venue.room", [&] { return text(venueRoom, false); }},
         {"venue.showUserProfile", [&] { return flag(showUserProfile); }},
+        {"gamesMenu.folder", [&] { return text(gamesMenuFolder, false); }},
         {"withoutModules",
          [&] {
              withoutModules.clear();

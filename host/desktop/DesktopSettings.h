@@ -62,6 +62,7 @@ struct DesktopSettings {
     bool portalShown = true;            // the portal (the lobby) shows, not a venue
     std::string venueRoom{};            // the venue room file: its players and their avatars; empty: none
     bool showUserProfile = true;        // profile bubbles may open
+    std::string gamesMenuFolder{};      // the venues' machine files VENUE.json; empty: no venue has machines
     // Host modules the desktop host leaves out, to run as on a host that lacks them (optional modules).
     std::vector<std::string> withoutModules{};
     std::optional<double> serverTime{};  // epoch milliseconds the server clock starts at; nothing: the system clock

@@ -482,6 +482,11 @@ bool SceneLoader::finish(const std::shared_ptr<FrameScene>& scene, std::optional
     PendingLoad load = std::move(*it);
     pending_.erase(it);
     if (scene->released_) return false;
+    if (load.orphaned) {
+        // No one is left to release it: the creator's reference was the ended state's.
+        world_.registry.dropRef(*scene);
+        return true;
+    }
     bool ok = false;
     if (success.value_or(!load.fail)) {
         std::string error;
@@ -517,7 +522,13 @@ void SceneLoader::cancel(const FrameScene& scene) {
 }
 
 void SceneLoader::dropState(const runtime::ScriptState& state) {
-    std::erase_if(pending_, [&](const PendingLoad& p) { return p.state == &state; });
+    for (auto& p : pending_) {
+        if (p.state != &state) continue;
+        p.state = nullptr;
+        p.owner = Value();
+        p.callback = nullptr;
+        p.orphaned = true;
+    }
 }
 
 // ---- SceneWorld

@@ -161,6 +161,7 @@ public:
         runtime::ScriptState* state = nullptr;
         unsigned long due = 0;  // the frame whose completion phase ends it
         bool fail = false;
+        bool orphaned = false;  // its state ended: the scene is released when the load ends, and nothing called
     };
     // `requested` names the rule of the host's settings.
     void begin(PendingLoad load, std::string_view requested);

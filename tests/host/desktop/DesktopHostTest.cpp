@@ -12,18 +12,22 @@
 #include "host/modules/AppConfig.h"
 #include "host/modules/AppProperties.h"
 #include "host/modules/Avatar.h"
+#include "host/modules/BackStateHandler.h"
 #include "host/modules/CDSHandler.h"
 #include "host/modules/ComponentManager.h"
 #include "host/modules/ContextConfig.h"
 #include "host/modules/Directories.h"
 #include "host/modules/DownloadManager.h"
 #include "host/modules/Events.h"
+#include "host/modules/Floaters.h"
 #include "host/modules/GameEntity.h"
 #include "host/modules/GameFrame.h"
 #include "host/modules/GameScene.h"
+#include "host/modules/GamesMenu.h"
 #include "host/modules/GamingNetwork.h"
 #include "host/modules/GrantCollector.h"
 #include "host/modules/Http.h"
+#include "host/modules/InputHandler.h"
 #include "host/modules/LRU.h"
 #include "host/modules/LocalCache.h"
 #include "host/modules/PlatformAppData.h"
@@ -42,6 +46,7 @@
 #include "host/modules/Timer.h"
 #include "host/modules/Tweener.h"
 #include "host/modules/UserProfile.h"
+#include "host/modules/UserActivityLogger.h"
 #include "host/modules/Users.h"
 #include "host/modules/VindelEngine.h"
 #include "host/modules/VindelFileUtils.h"
@@ -105,6 +110,11 @@ TEST(DesktopHost, OffersEveryModuleOfTheHostUnderItsName) {
         offered<host::SAS>("SAS", "SAS"),
         offered<host::VindelFileUtils>("VindelFileUtils", "VindelFileUtils"),
         offered<host::RewardsStore>("RewardsStore", "RewardsStore"),
+        offered<host::GamesMenu>("GamesMenu", "GamesMenu"),
+        offered<host::BackStateHandler>("BackStateHandler", "BackStateHandler"),
+        offered<host::InputHandler>("InputHandler", "InputHandler"),
+        offered<host::Floaters>("Floaters", "Floaters"),
+        offered<host::UserActivityLogger>("UserActivityLogger", "UserActivityLogger"),
     };
     host::DesktopSettings settings;
     settings.persistent = false;

@@ -136,14 +136,18 @@ TEST_F(GameScenes, AnAsyncLoadNeverCallsBackAfterItsSceneOrItsStateIsGone) {
     auto released = scenes->createFromFileAsync("menu.json", "", Value(), loaded.fn());
     released->release();
     auto& other = host.createState("other");
+    std::shared_ptr<host::Scene> orphan;
     {
         runtime::CurrentState inOther(other);
-        scenes->createFromFileAsync("menu.json", "", Value(), loaded.fn());
+        orphan = scenes->createFromFileAsync("menu.json", "", Value(), loaded.fn());
     }
     host.destroyState(other);
     frames(3);
     EXPECT_EQ(loaded.size(), 0u);
     EXPECT_EQ(scenes->pendingLoads(), 0u);
+    // No one is left to release the scene of an ended state: the host does, when its load ends.
+    EXPECT_FALSE(orphan->isValid());
+    EXPECT_EQ(scenes->liveScenes(), 0u);
 }
 
 TEST_F(GameScenes, HeldLoadsWaitForTheDriver) {

@@ -1,0 +1,100 @@
+#include "host/desktop/DesktopVenueMenuModules.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "host/core/Json.h"
+#include "host/desktop/DesktopPopup.h"
+#include "host/modules/AppConfig.h"
+#include "host/modules/Events.h"
+#include "runtime/NumberText.h"
+
+namespace host {
+
+using runtime::Table;
+using runtime::TableRef;
+using runtime::Value;
+
+namespace {
+
+// The venue name comes from a package's launch parameters: only a plain file name may become a path.
+bool plainFileName(const std::string& name) {
+    return !name.empty() && name != "." && name != ".." && name.find_first_of("/\\", 0) == std::string::npos &&
+           name.find('\0') == std::string::npos;
+}
+
+}  // namespace
+
+TableRef DesktopGamesMenu::doGetDataForCasinoName(const std::string& venue) {
+    const std::string& folder = settings_->gamesMenuFolder;
+    if (folder.empty()) return nullptr;
+    if (!plainFileName(venue)) {
+        host_.write("[WARN] GamesMenu.getDataForCasinoName: \"" + venue + "\" is no venue name");
+        return nullptr;
+    }
+    auto file = std::filesystem::path(folder) / (venue + ".json");
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return nullptr;
+    std::stringstream text;
+    text << in.rdbuf();
+    std::string error;
+    auto value = parseJson(text.str(), &error);
+    if (!value || !value->isTable() || value->asTable()->count() != value->asTable()->length()) {
+        host_.write("[WARN] GamesMenu.getDataForCasinoName: " + file.string() + " is no JSON list of machines" +
+                    (error.empty() ? std::string() : ": " + error));
+        return nullptr;
+    }
+    return value->asTable();
+}
+
+void DesktopBackStateHandler::doInsertBackState(const std::string& state, const std::string& owner) {
+    std::erase_if(stack_, [&](const Entry& e) { return e.state == state && e.owner == owner; });
+    stack_.push_back({state, owner});
+}
+
+void DesktopBackStateHandler::doRemoveBackState(const std::string& state) {
+    std::erase_if(stack_, [&](const Entry& e) { return e.state == state; });
+}
+
+bool DesktopBackStateHandler::backPressed() {
+    if (stack_.empty()) return false;
+    Entry top = stack_.back();
+    auto events = host_.module<Events>();
+    if (!events) return false;
+    std::string eventId = doGetEventNameForState(top.state);
+    host_.call(nullptr, [&] {
+        events->dispatch(eventId, Value(Table::record({{"state", top.state}, {"owner", top.owner}})));
+    });
+    return true;
+}
+
+void DesktopFloaters::doShowFloater(const std::string& userId, const std::string& state, const Value& addParams) {
+    std::string line = "Floaters: " + state + " over " + userId;
+    Value amount = addParams.isTable() ? addParams.asTable()->get("winAmount") : Value();
+    if (amount.isNumber()) line += ", winAmount " + runtime::numberText(amount.asNumber());
+    host_.write(line);
+}
+
+void pressBackKey(Host& host) {
+    auto config = host.module<AppConfig>();
+    bool guide = config && config->getBoolean("isGuideActive");
+    auto popups = host.module<DesktopPopup>();
+    // The popup facility sends the guide's "backBtn" itself.
+    if (popups && (popups->backPressed() || guide)) return;
+    if (guide) return;
+    if (auto states = host.module<DesktopBackStateHandler>()) states->backPressed();
+}
+
+Value venueEventPayload(Host& host, const std::string& eventId, const Value& payload) {
+    if (eventId != "EVENT_GAME_CLOSED") return payload;
+    TableRef record = payload.isTable() ? payload.asTable()->copy() : Table::make();
+    if (record->get("leftGameToSwitchGame").isNil()) {
+        auto config = host.module<AppConfig>();
+        record->set("leftGameToSwitchGame", config && config->getBoolean("leftGameToSwitchGame"));
+    }
+    return Value(record);
+}
+
+}  // namespace host
