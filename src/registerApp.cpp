@@ -3,6 +3,8 @@
 #include "clientUtils/registerClientUtils.h"
 #include "features/BigProfilePicFolder/registerBigProfilePic.h"
 #include "features/TmpUserProfileFolder/registerTmpUserProfile.h"
+#include "features/Floaters/registerFloaters.h"
+#include "features/GamesMenu/registerGamesMenu.h"
 #include "features/orvo/orvo/registerOrvo.h"
 #include "initAndroid/initAndroid.h"
 #include "libs/mvc/registerFramework.h"
@@ -16,6 +18,8 @@ void registerApp(runtime::ModuleCatalog& catalog) {
     registerOrvo(catalog);
     registerTmpUserProfile(catalog);
     registerBigProfilePic(catalog);
+    registerGamesMenu(catalog);
+    registerFloaters(catalog);
     registerPopups(catalog);
     registerClientUtils(catalog);
 }
