@@ -18,6 +18,7 @@
 #include "host/desktop/DesktopPopup.h"
 #include "host/desktop/DesktopSmartAsset.h"
 #include "host/desktop/DesktopVenueRoom.h"
+#include "host/desktop/DesktopVenueMenuModules.h"
 #include "host/desktop/EmbeddedBackend.h"
 #include "host/modules/Events.h"
 #include "host/modules/GameScene.h"
@@ -114,6 +115,7 @@ const std::string kPopupScenes = std::string(ORVO_SOURCE_DIR) + "/tests/data/sce
 const std::string kPopupAssets = std::string(ORVO_SOURCE_DIR) + "/tests/data/popups";
 // The app's own files of a popup on its own (the default pictures "anonImages/...").
 const std::string kAppFiles = std::string(ORVO_SOURCE_DIR) + "/tests/data/app";
+const std::string kVenues = std::string(ORVO_SOURCE_DIR) + "/tests/data/venues";
 
 // Opens the popup of --popup: its scene from --scene or the repository's, its assets from the params or the default.
 void openPopup(host::DesktopPopup& popups, const std::string& name, const std::optional<std::string>& sceneFile,
@@ -235,6 +237,8 @@ void DesktopRunner::start() {
     std::string backendError;
     if (!backend_->start(&backendError)) backendWarnings.push_back("[WARN] embedded back-end: " + backendError);
 
+    // The repository's canned venues, unless the settings name a folder of their own.
+    if (load_.settings.gamesMenuFolder.empty()) load_.settings.gamesMenuFolder = kVenues;
     host_ = std::make_unique<host::DesktopHost>(load_.settings);
     host::DesktopHost& host = *host_;
     if (options_.logFrames) {
@@ -311,7 +315,7 @@ void DesktopRunner::runFrame(long frame) {
     for (const auto& e : schedule_.take(frame)) {
         switch (e.kind) {
             case ScheduledEvent::Kind::Host:
-                events_->dispatch(e.eventId, e.payload);
+                events_->dispatch(e.eventId, host::venueEventPayload(host, e.eventId, e.payload));
                 break;
             case ScheduledEvent::Kind::GamingNetwork:
                 if (gaming_) gaming_->deliverEvent(e.eventId, e.payload);
@@ -323,7 +327,10 @@ void DesktopRunner::runFrame(long frame) {
                 pressRow(host, e);
                 break;
             case ScheduledEvent::Kind::Back:
-                if (auto popups = host.module<host::DesktopPopup>()) popups->backPressed();
+                host::pressBackKey(host);
+                break;
+            case ScheduledEvent::Kind::Destroy:
+                if (smartAsset_) smartAsset_->destroy(e.eventId);
                 break;
             case ScheduledEvent::Kind::Answer:
                 host.answers().give(e.eventId, e.payload);

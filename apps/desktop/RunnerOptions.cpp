@@ -26,6 +26,7 @@ const char* const kUsage =
     "                     \"alert\" | \"share\" | \"permission\", \"value\"} what the player or the system answers;\n"
     "                     {\"frame\", \"suspend\": SECONDS} that frame comes after so long in the background;\n"
     "                     {\"frame\", \"avatarTouch\": USER_ID} a tap on that player's avatar in the venue\n"
+    "                     {\"frame\", \"destroy\": ASSET} ends the package launched as ASSET\n"
     "  --frames N         frames to run (default 120)\n"
     "  --dt SECONDS       frame time (default 1/60)\n"
     "  --realtime         pace the frames at wall-clock time; the triggers kill and coupon are read from standard\n"
@@ -207,6 +208,9 @@ std::optional<std::vector<ScheduledEvent>> readEvents(const std::string& file, s
         } else if (record && record->has("avatarTouch")) {
             kind = ScheduledEvent::Kind::AvatarTouch;
             eventId = record->get("avatarTouch");
+        } else if (record && record->has("destroy")) {
+            kind = ScheduledEvent::Kind::Destroy;
+            eventId = record->get("destroy");
         }
         runtime::Value payload =
             record ? record->get(kind == ScheduledEvent::Kind::Suspend ? "suspend" : "payload") : runtime::Value();
@@ -218,7 +222,8 @@ std::optional<std::vector<ScheduledEvent>> readEvents(const std::string& file, s
             return std::nullopt;
         }
         if (!eventId.isString() || eventId.asString().empty()) {
-            error = where + " needs an \"eventId\", \"gamingNetwork\", \"trigger\", \"press\" or \"answer\" text";
+            error = where +
+                    " needs an \"eventId\", \"gamingNetwork\", \"trigger\", \"press\", \"answer\" or \"destroy\" text";
             return std::nullopt;
         }
         if (kind == ScheduledEvent::Kind::Back && record->get("back") != runtime::Value(true)) {

@@ -139,7 +139,7 @@ TEST_F(Desktop, BadOptionsAndFilesStopTheRunWithCodeTwo) {
         {{"--launch", path("list.json")}, path("list.json") + " holds no JSON object"},
         {{"--bootstrap", path("broken.json")}, path("broken.json") + " is not JSON"},
         {{"--events", path("badEvents.json")},
-         "event 1 needs an \"eventId\", \"gamingNetwork\", \"trigger\", \"press\" or \"answer\" text"},
+         "event 1 needs an \"eventId\", \"gamingNetwork\", \"trigger\", \"press\", \"answer\" or \"destroy\" text"},
         {{"--events", path("badBack.json")}, "event 1: \"back\" must be true"},
         {{"--events", path("badAnswer.json")}, "event 1: \"answer\" must be \"alert\", \"share\" or \"permission\""},
         {{"--events", path("badPress.json")}, "event 1: \"parent\" must be a text"},
@@ -429,4 +429,58 @@ TEST_F(Desktop, AnAvatarTouchRowOpensABigBubbleThatItsTimerCloses) {
     // The prefetcher asked the embedded back-end for the group's pictures when the machine opened.
     EXPECT_EQ(picture.rfind("http://127.0.0.1:", 0), 0u) << picture;
     EXPECT_EQ(r.err.find("no canned answer"), std::string::npos) << r.err;
+}
+
+TEST_F(Desktop, TheGamesMenuOpensSendsTheChosenMachineClosesOnTheBackKeyAndEndsWithItsPackage) {
+    dir.write("menu.json", R"({"scriptUrl": "main/features/GamesMenu", "scriptName": "GamesMenuCode",
+        "assetName": "GamesMenu", "assetVer": "3", "assetUrl": ")" +
+                               std::string(ORVO_TEST_DATA) + R"(/venues/Riviera",
+        "params": {"currentCasino": "Riviera", "casinoDisplayName": "Riviera", "currentMachine": "goldRush"}})");
+    dir.write("events.json", R"([{"frame": 2, "eventId": "USER_ENTERED_CASINO_WITHOUT_EXP"},
+        {"frame": 2, "eventId": "gameMenuShowEvent"},
+        {"frame": 12, "press": "gameButton", "scene": "GamesMenu", "parent": "btn_goldRush"},
+        {"frame": 20, "eventId": "EVENT_GAME_CLOSED"},
+        {"frame": 30, "back": true},
+        {"frame": 40, "eventId": "gameMenuShowEvent"},
+        {"frame": 41, "destroy": "GamesMenu"},
+        {"frame": 45, "eventId": "gameMenuShowEvent"}])");
+    auto r = run({"--launch", path("menu.json"), "--events", path("events.json"), "--journal", path("journal.jsonl"),
+                  "--frames", "50", "--dt", "0.1"});
+    ASSERT_EQ(r.code, 0) << r.err;
+
+    std::vector<std::string> triggers, closed;
+    std::vector<nlohmann::json> seats;
+    int backEvents = 0, lastMenuFrame = 0;
+    for (const auto& line : journal("journal.jsonl")) {
+        const auto& args = line["args"];
+        bool menu = line["module"] == "GamesMenu" || line["module"] == "BackStateHandler" ||
+                    line["module"] == "InputHandler" || line["module"] == "GameScene";
+        if (menu) lastMenuFrame = line["frame"];
+        if (line["module"] == "Analytics" && line["call"] == "reportAnalytics" && args[2] == "showGamesMenu")
+            triggers.push_back(args[3]["onTrigger"]);
+        if (line["module"] != "Events" || line["call"] != "dispatch") continue;
+        if (args[0] == "pickASeatEvent") seats.push_back(args[1]);
+        if (args[0] == "BACK_PRESSED_GAMES_MENU") ++backEvents;
+        if (args[0] == "gamesMenuClosedEvent") closed.push_back(args[1]["isGameSelected"] ? "picked" : "closed");
+    }
+    ASSERT_EQ(seats.size(), 1u);
+    EXPECT_EQ(seats[0]["gameId"], "goldRush");
+    EXPECT_EQ(seats[0]["clickFrom"], "games");
+    EXPECT_EQ(triggers, (std::vector<std::string>{"manual", "auto", "manual"}));
+    EXPECT_EQ(backEvents, 1);
+    EXPECT_EQ(closed, (std::vector<std::string>{"picked", "closed", "closed"}));
+    EXPECT_EQ(lastMenuFrame, 41);  // nothing after destroy
+    EXPECT_NE(r.out.find("destroying class GamesMenuCode"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("UserActivityLogger: GAMES_MENU_DISPLAYED"), std::string::npos) << r.out;
+}
+
+TEST_F(Desktop, TheFloatersShowAWinOverTheSignedInPlayer) {
+    dir.write("floaters.json", R"({"scriptUrl": "main/features/Floaters", "scriptName": "FloatersManager",
+        "assetName": "Floaters"})");
+    dir.write("events.json", R"([{"frame": 2, "eventId": "SLOTS_WIN_CALLOUT_EVENT",
+        "payload": {"type": "MEGA_WIN", "amount": 250000}}])");
+    auto r = run({"--launch", path("floaters.json"), "--events", path("events.json"), "--frames", "3", "--set",
+                  "users.myVindelId=42"});
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_NE(r.out.find("Floaters: megaWin over 42, winAmount 250000"), std::string::npos) << r.out;
 }
