@@ -16,6 +16,7 @@
 #include "host/desktop/DesktopPopup.h"
 #include "host/desktop/DesktopPopupModules.h"
 #include "host/desktop/DesktopRewardModules.h"
+#include "host/desktop/DesktopSalesModules.h"
 #include "host/desktop/DesktopScriptController.h"
 #include "host/desktop/DesktopSmartAsset.h"
 #include "host/desktop/DesktopVenueMenuModules.h"
@@ -80,6 +81,8 @@ DesktopHost::DesktopHost(DesktopSettings settings) : settings_(std::make_shared<
     addModule(std::make_shared<DesktopInputHandler>(journal()));
     addModule(std::make_shared<DesktopFloaters>(*this, journal()));
     addModule(std::make_shared<DesktopUserActivityLogger>(*this, journal()));
+    auto sales = std::shared_ptr<const DesktopSalesSettings>(settings_, &settings_->sales);
+    addModule(std::make_shared<DesktopVelmar>(*this, journal(), sales));
     for (const auto& name : settings_->withoutModules) removeModule(name);
 }
 

@@ -2,6 +2,7 @@
 
 #include "host/core/DeepCopy.h"
 #include "host/desktop/DesktopHost.h"
+#include "host/desktop/DesktopSalesModules.h"
 #include "host/desktop/DesktopScriptController.h"
 #include "host/modules/AppConfig.h"
 #include "host/modules/Events.h"
@@ -39,6 +40,7 @@ struct DesktopPopup::Open {
     bool wasShown = false;
     runtime::ScriptState* state = nullptr;
     std::shared_ptr<Scene> scene;
+    std::optional<double> saleSeconds;  // the count-down of a limited-time sale, from the opener's record
 };
 
 struct DesktopPopup::Shared {
@@ -48,12 +50,17 @@ struct DesktopPopup::Shared {
     bool pumping = false;
     bool closedOne = false;
     unsigned long nextId = 1;
+    std::unique_ptr<SpecialDealTimer> sale;
 };
 
 DesktopPopup::DesktopPopup(Host& host, Journal& journal, std::shared_ptr<const AppPackage> app)
     : Popup(journal), host_(host), app_(std::move(app)), shared_(std::make_shared<Shared>()) {
     shared_->owner = this;
     std::weak_ptr<Shared> weak = shared_;
+    shared_->sale = std::make_unique<SpecialDealTimer>([weak](const std::string& eventId, const TableRef& payload) {
+        auto shared = weak.lock();
+        if (shared && shared->owner) shared->owner->dispatch(eventId, payload);
+    });
     registrations_.push_back(host_.onStateEnd([weak](runtime::ScriptState& state) {
         auto shared = weak.lock();
         if (!shared || !shared->current || shared->current->state != &state) return;
@@ -67,6 +74,8 @@ DesktopPopup::DesktopPopup(Host& host, Journal& journal, std::shared_ptr<const A
         if (!shared || !shared->owner || !shared->current) return;
         auto popup = shared->current;
         if (popup->status != Open::Status::Shown) return;
+        shared->sale->advance(dt);
+        if (popup->status != Open::Status::Shown || !host_p->alive(popup->state)) return;
         if (auto controller = host_p->module<DesktopScriptController>())
             controller->invoke(*popup->state, "update", {Value(dt)});
     }));
@@ -192,6 +201,8 @@ void DesktopPopup::open(const std::shared_ptr<Open>& popup) {
     record->set("popupY", 0);
     record->set("popupWidth", w);
     record->set("popupHeight", h);
+    if (record->get("contentType") == Value("ltSale"))
+        popup->saleSeconds = runtime::toNumber(record->get("secondsLeft")).value_or(0);
 
     std::string script = popup->entry.script;
     bool loaded = host_.call(&state, [&] {
@@ -220,6 +231,7 @@ void DesktopPopup::open(const std::shared_ptr<Open>& popup) {
     host_.call(nullptr, [&] { scenes->addToManager(scene, Value("kPopupLayer")); });
     dispatch("POPUP_LOADED", Table::record({{"popupId", Value(popup->id)}}));
     dispatch("POPUP_DISPLAYED", Table::record({{"sceneId", scene->id()}}));
+    if (popup->saleSeconds && popup->status == Open::Status::Shown) shared_->sale->start(*popup->saleSeconds);
 }
 
 void DesktopPopup::close(const std::shared_ptr<Open>& popup) {
@@ -236,6 +248,7 @@ void DesktopPopup::close(const std::shared_ptr<Open>& popup) {
 void DesktopPopup::finish(const std::shared_ptr<Open>& popup) {
     if (popup->status == Open::Status::Done) return;
     popup->status = Open::Status::Done;
+    if (popup->saleSeconds) shared_->sale->stop();
     if (host_.alive(popup->state)) {
         Value release = popup->state->global("moduleRelease");
         if (release.isFunction()) host_.call(popup->state, [&] { (*release.asFunction())({}); });
@@ -281,8 +294,14 @@ Value DesktopPopup::hostGlobal(const std::string& call, runtime::Args args) {
     }
     if (call == "closePopup") {
         close(current);
+    } else if (call == "doBuy") {
+        host_.write("Popup: " + current->name + " buys offer " + runtime::toText(runtime::argAt(args, 1)) +
+                    " of its content; the desktop starts no purchase");
     } else {
-        host_.write("Popup: " + call + " asked for by " + current->name + "; the desktop sells nothing");
+        const Value& flow = runtime::argAt(args, 1);
+        host_.write("Popup: " + current->name + " shows " +
+                    (flow.isNil() ? std::string("its sale") : "the store of flow " + runtime::toText(flow)) +
+                    "; the desktop shows no sale");
     }
     return {};
 }

@@ -37,6 +37,9 @@ struct PopupEntry {
 // - A registered `update` is called with the frame time each frame while the popup is on screen.
 // - `shareItem` opens no sheet: a log line, and the handler hears the next "share" answer in the next frame (a
 //   record as given, else the answer as `isCancelled`; without one the player shared).
+// - A limited-time sale on screen (a record with `contentType` "ltSale") has its count-down from `secondsLeft`
+//   sent on the bus, as the device's sales facility does (SpecialDealTimer), until it closes.
+// - `doBuy(this, index)` and `showSale(this[, flowId])` are journalled and logged: the desktop sells nothing.
 class DesktopPopup : public Popup {
 public:
     struct Shown {
@@ -61,6 +64,7 @@ public:
     // Where a popup's scene file ("<script>.json") and assets folder ("<script>/") are looked for by default.
     void setSceneFolder(std::string folder) { sceneFolder_ = std::move(folder); }
     void setAssetsFolder(std::string folder) { assetsFolder_ = std::move(folder); }
+    const std::string& sceneFolder() const { return sceneFolder_; }
     // A name of its own, over the defaults.
     void setEntry(const std::string& name, PopupEntry entry) { entries_[name] = std::move(entry); }
     // What a name opens, or nothing when no popup script answers for it.

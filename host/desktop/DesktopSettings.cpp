@@ -222,6 +222,7 @@ bool DesktopSettings::apply(std::string_view key, std::string_view value, std::s
     }
     if (auto handled = lobby.apply(key, value, where, warnings)) return *handled;
     if (auto handled = scenes.apply(key, value, where, warnings)) return *handled;
+    if (auto handled = sales.apply(key, value, where, warnings)) return *handled;
     warnings.push_back("[WARN] " + std::string(where) + ": unknown setting " + inQuotes(key) + ", ignored");
     return false;
 }

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 #include "host/desktop/DesktopLobbySettings.h"
+#include "host/desktop/DesktopSalesSettings.h"
 #include "host/scene/SceneSettings.h"
 
 #include "runtime/Value.h"
@@ -38,6 +39,7 @@ struct AppFacts {
 struct DesktopSettings {
     DesktopLobbySettings lobby{};  // what the lobby's host modules show
     SceneSettings scenes{};        // how scene loads end
+    DesktopSalesSettings sales{};  // what the loyalty programme and the app's own links answer
     struct Scale {
         double x = 1;
         double y = 1;

@@ -48,6 +48,7 @@
 #include "host/modules/UserProfile.h"
 #include "host/modules/UserActivityLogger.h"
 #include "host/modules/Users.h"
+#include "host/modules/Velmar.h"
 #include "host/modules/VindelEngine.h"
 #include "host/modules/VindelFileUtils.h"
 #include "host/modules/WebUtils.h"
@@ -79,6 +80,7 @@ TEST(DesktopHost, OffersEveryModuleOfTheHostUnderItsName) {
         offered<host::VindelEngine>("VindelEngine", "VindelEngine"),
         offered<host::Avatar>("Avatar", "Avatar"),
         offered<host::UserProfile>("UserProfile", "UserProfile"),
+        offered<host::Velmar>("Velmar", "Velmar"),
         offered<host::Analytics>("Analytics", "Analytics"),
         offered<host::AppConfig>("AppConfig", "AppConfig"),
         offered<host::AppProperties>("AppProperties", "AppProperties"),
