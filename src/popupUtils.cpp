@@ -15,12 +15,11 @@ namespace orvo::popupUtils {
 
 using runtime::Table;
 
-namespace {
-
-// Popup scripts' debug lines go through the plain print of their state.
 void plainPrint(const std::string& line) {
     if (auto* state = runtime::ScriptState::current()) state->print(line);
 }
+
+namespace {
 
 std::optional<double> number(const TableRef& record, const char* key) {
     return record ? runtime::toNumber(record->get(key)) : std::nullopt;
@@ -95,17 +94,18 @@ std::optional<std::string> legalUrl(const std::string& configKey, AppLink ownLin
 
 CdsBiSources CdsBiSources::fromInit(const TableRef& init) {
     auto get = [&](const char* key) { return init ? init->get(key) : Value(); };
-    return {get("flowId"), get("ruleId"), get("sourceName"), get("mainResourceName"), get("id"), get("contentType")};
+    return {get("flowId"), get("ruleId"), get("sourceName"), get("mainResourceName"), get("id"), get("contentType"), {}};
 }
 
 TableRef cdsBiParams(const CdsBiSources& sources) {
     auto params = Table::make();
     if (auto analytics = orvo::hostModule<host::Analytics>()) {
         params->set("xp", analytics->getXP());
-        params->set("balance", analytics->getBalance());
+        params->set("balance", sources.balance.isNil() ? Value(analytics->getBalance()) : sources.balance);
         params->set("casinoLevel", analytics->getCasinoLevel());
     }
     // Setting nothing leaves the field out.
+    if (!params->has("balance")) params->set("balance", sources.balance);
     params->set("flowId", sources.flowId);
     params->set("ruleId", sources.ruleId);
     params->set("sourceName", sources.sourceName);

@@ -18,6 +18,9 @@ namespace orvo::popupUtils {
 using runtime::TableRef;
 using runtime::Value;
 
+// Popup scripts' debug lines go through the plain print of their state.
+void plainPrint(const std::string& line);
+
 // Where the coins of a collect start to fly, and their uniform scale there.
 struct DobbersStart {
     double x = 0;
@@ -64,6 +67,7 @@ std::optional<std::string> legalUrl(const std::string& configKey, AppLink ownLin
 // figures, then the content's fields; a field whose source is absent is left out.
 struct CdsBiSources {
     Value flowId, ruleId, sourceName, asset, cName, cType;
+    Value balance;  // when set, over the player's figure (the purchase-success popup's new balance)
     // Their usual places in the init record: `flowId`, `ruleId`, `sourceName`, `mainResourceName`, `id`,
     // `contentType`.
     static CdsBiSources fromInit(const TableRef& init);

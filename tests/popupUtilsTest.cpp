@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "host/desktop/DesktopModules.h"
 #include "host/modules/Alerts.h"
 #include "host/scene/FrameEntity.h"
 #include "host/scene/FrameGameScene.h"
@@ -163,6 +164,27 @@ TEST_F(PopupUtilsTest, LoadingTheModuleReplacesTheFrameworksSplitStringAndPrintT
 
     auto fly = (*state.global("onCollectGetDobbersMarker").asFunction())({Value(this->pieces), Value()});
     EXPECT_EQ(runtime::field(fly, "scale"), Value(0.5));
+}
+
+TEST_F(PopupUtilsTest, TheSalesReportRecordReadsThePlayersFiguresAtEachReportAndLeavesOutWhatIsAbsent) {
+    auto& figures = host.analytics()->values();
+    figures.balance = 500;
+    auto init = Table::record({{"flowId", "f1"}, {"mainResourceName", "sale.png"}, {"contentType", "offer"}});
+    auto keys = [](const TableRef& t) {
+        std::vector<std::string> out;
+        t->forEach([&](const Value& k, const Value&) { out.push_back(runtime::toText(k)); });
+        return out;
+    };
+    auto first = popupUtils::cdsBiParams(popupUtils::CdsBiSources::fromInit(init));
+    EXPECT_EQ(keys(first), (std::vector<std::string>{"xp", "balance", "casinoLevel", "flowId", "asset", "cType"}));
+    figures.balance = 750;
+    EXPECT_EQ(popupUtils::cdsBiParams(popupUtils::CdsBiSources::fromInit(init))->get("balance"), Value(750));
+    EXPECT_EQ(first->get("balance"), Value(500));
+
+    // The purchase-success popup's own balance wins over the player's figure.
+    auto sources = popupUtils::CdsBiSources::fromInit(init);
+    sources.balance = 9000;
+    EXPECT_EQ(popupUtils::cdsBiParams(sources)->get("balance"), Value(9000));
 }
 
 }  // namespace

@@ -90,9 +90,13 @@ Value PopupBase::closeThroughEntities(runtime::Args) {
 
 void PopupBase::closePopup() {
     closed_ = true;
+    callHostGlobal("closePopup", {this_});
+}
+
+void PopupBase::callHostGlobal(const char* name, const runtime::Values& args) const {
     auto* state = runtime::ScriptState::current();
-    Value close = state ? state->global("closePopup") : Value();
-    if (close.isFunction()) (*close.asFunction())({this_});
+    Value call = state ? state->global(name) : Value();
+    if (call.isFunction()) call.asFunction()->call(runtime::Args(args.data(), args.size()));
 }
 
 void PopupBase::readAssetData() {

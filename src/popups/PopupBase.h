@@ -53,6 +53,8 @@ protected:
     void closePopup();
     // A click handler that only runs the close path.
     runtime::FunctionRef closer(Unwire form = Unwire::Scene) const;
+    // A host global of the popup facility (`closePopup`, `doBuy`, `showSale`); its result is not read.
+    void callHostGlobal(const char* name, const runtime::Values& args) const;
 
     // "assetData.json" of the assets folder: `texts` fill the init fields that are absent or false, `links` wire
     // their buttons to open the URL. Nothing when there is no such file. The data stays in `assetData_`.
