@@ -94,7 +94,8 @@ std::optional<std::string> legalUrl(const std::string& configKey, AppLink ownLin
 
 CdsBiSources CdsBiSources::fromInit(const TableRef& init) {
     auto get = [&](const char* key) { return init ? init->get(key) : Value(); };
-    return {get("flowId"), get("ruleId"), get("sourceName"), get("mainResourceName"), get("id"), get("contentType"), {}};
+    return {
+        get("flowId"), get("ruleId"), get("sourceName"), get("mainResourceName"), get("id"), get("contentType"), {}};
 }
 
 TableRef cdsBiParams(const CdsBiSources& sources) {

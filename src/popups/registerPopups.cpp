@@ -1,6 +1,7 @@
 #include "popups/registerPopups.h"
 
 #include "popupUtils.h"
+#include "popups/CDSPopup.h"
 #include "popups/FBInviteCollectPopup.h"
 #include "popups/FBInvitePopup.h"
 #include "popups/GenericPopup.h"
@@ -24,6 +25,7 @@ namespace orvo {
 
 void registerPopups(runtime::ModuleCatalog& catalog) {
     catalog.add("popupUtils", popupUtils::loadPopupUtils);
+    catalog.add("popups/CDSPopup", popups::loadPopupScript<popups::CDSPopup>);
     catalog.add("popups/GenericPopup", popups::loadPopupScript<popups::GenericPopup>);
     catalog.add("popups/FBInviteCollectPopup", popups::loadPopupScript<popups::FBInviteCollectPopup>);
     catalog.add("popups/InviteCollectPopup", popups::loadPopupScript<popups::InviteCollectPopup>);

@@ -373,6 +373,24 @@ TEST_F(Desktop, TheTermsPopupConfirmsAgainstTheEmbeddedBackend) {
     EXPECT_EQ(order, (std::vector<std::string>{"AppConfig.setProperty", "Popup.closePopup"}));
 }
 
+TEST_F(Desktop, ASalesPopupOpensFromItsParamsAndABuyPressEndsInDoBuy) {
+    dir.write("events.json", R"([{"frame": 2, "press": "buyBtn2"}])");
+    auto r = run({"--popup", "CDSPopup", "--params", std::string(ORVO_TEST_DATA) + "/popups/CDSPopup/params.json",
+                  "--set", "config.velmarEnabled=true", "--events", path("events.json"), "--journal",
+                  path("journal.jsonl"), "--frames", "3"});
+    ASSERT_EQ(r.code, 0) << r.err;
+    int buyFrame = 0;
+    for (const auto& line : journal("journal.jsonl")) {
+        if (line["module"] != "Popup" || line["call"] != "doBuy") continue;
+        buyFrame = line["frame"];
+        EXPECT_EQ(line["args"][1], 1);
+    }
+    EXPECT_EQ(buyFrame, 2);
+    EXPECT_NE(r.out.find("Popup: CDSPopup buys offer 1 of its content; the desktop starts no purchase"),
+              std::string::npos)
+        << r.out;
+}
+
 TEST_F(Desktop, ASuspendRowReachesTheDemoPackagesDetectorAsOneLongFrame) {
     dir.write("events.json", R"([{"frame": 2, "suspend": 30}, {"frame": 3, "suspend": 90}])");
     auto r = run({"--demo", "--frames", "4", "--events", path("events.json")});
