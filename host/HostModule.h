@@ -1,12 +1,16 @@
 #pragma once
 
+#include <algorithm>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "host/Journal.h"
 #include "runtime/Object.h"
+#include "runtime/Table.h"
 
 namespace host {
 
@@ -21,7 +25,31 @@ public:
     bool isHostData() const override { return true; }
     std::string_view moduleName() const { return name_; }
 
+    // Optional members: calls that older or other hosts lack. An interface names them once
+    // (`optionalMembers`); callers ask `offers(name)` before relying on one, as scripts test the member for nil.
+    // Every other name is always offered.
+    bool offers(std::string_view member) const {
+        return std::find(withheld_.begin(), withheld_.end(), member) == withheld_.end();
+    }
+    // Takes an optional member away, to run as on a host without it; false for a name that is no optional member.
+    bool withhold(std::string_view member) {
+        if (std::find(optional_.begin(), optional_.end(), member) == optional_.end()) return false;
+        if (offers(member)) withheld_.emplace_back(member);
+        return true;
+    }
+    const std::vector<std::string_view>& optionalMemberNames() const { return optional_; }
+
 protected:
+    // The names must outlive the module: the interface's string constants.
+    void optionalMembers(std::initializer_list<std::string_view> names) { optional_.insert(optional_.end(), names); }
+    // An optional member's public call, named as the member: journalled (absent trailing arguments left out) and
+    // run while offered; once withheld it does nothing and gives the neutral result, as there is no member.
+    template <class C, class R, class... P, class... A>
+    R journalledIfOffered(std::string_view call, R (C::*impl)(P...), A&&... args) {
+        if (!offers(call)) return R();
+        return journalledPresent(call, impl, std::forward<A>(args)...);
+    }
+
     // An interface's public call: journals the call and its arguments as they stand, then runs the
     // implementation's protected virtual. One line per call, so no implementation or fake journals by hand:
     //     void showSimpleAlert(const std::string& t, ...) { journalled("showSimpleAlert", &Alerts::doShow, t, ...); }
@@ -52,6 +80,11 @@ protected:
     static runtime::Value journalArg(const std::optional<T>& v) {
         return v ? journalArg(*v) : runtime::Value();
     }
+    static runtime::Value journalArg(const std::vector<std::string>& list) {
+        auto t = runtime::Table::make();
+        for (const auto& item : list) t->append(item);
+        return runtime::Value(t);
+    }
     static runtime::Values trimmed(runtime::Values args) {
         while (!args.empty() && args.back().isNil()) args.pop_back();
         return args;
@@ -65,6 +98,8 @@ protected:
 private:
     std::string_view name_;
     Journal* journal_;
+    std::vector<std::string_view> optional_;
+    std::vector<std::string> withheld_;
 };
 
 }  // namespace host

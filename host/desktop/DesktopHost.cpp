@@ -1,4 +1,6 @@
 #include "host/desktop/DesktopHost.h"
+
+#include <algorithm>
 #include "host/desktop/DesktopLobbyModules.h"
 #include "host/scene/FrameGameScene.h"
 
@@ -83,7 +85,26 @@ DesktopHost::DesktopHost(DesktopSettings settings) : settings_(std::make_shared<
     addModule(std::make_shared<DesktopUserActivityLogger>(*this, journal()));
     auto sales = std::shared_ptr<const DesktopSalesSettings>(settings_, &settings_->sales);
     addModule(std::make_shared<DesktopVelmar>(*this, journal(), sales));
+    addModule(std::make_shared<DesktopVindelEngine>(*this, journal()));
+    addModule(std::make_shared<DesktopSoundEngine>(*this, journal()));
+    addModule(std::make_shared<DesktopCDSHandler>(*this, journal()));
+    addModule(std::make_shared<DesktopSAS>(*this, journal()));
+    addModule(std::make_shared<DesktopVindelFileUtils>(*this, journal()));
+    addModule(std::make_shared<DesktopRewardsStore>(*this, journal()));
+    addModule(std::make_shared<DesktopCostumesCacheManager>(*this, journal(), settings_));
     for (const auto& name : settings_->withoutModules) removeModule(name);
+    for (const auto& member : settings_->withoutMembers) withholdMember(member);
+}
+
+bool DesktopHost::withholdMember(std::string_view member) {
+    auto dot = member.find('.');
+    auto owner = dot == std::string_view::npos ? nullptr : module(member.substr(0, dot));
+    if (owner && owner->withhold(member.substr(dot + 1))) return true;
+    // A module left out on purpose has no members to take away.
+    const auto& left = settings_->withoutModules;
+    if (!owner && std::find(left.begin(), left.end(), member.substr(0, dot)) != left.end()) return false;
+    write("[WARN] withoutMembers: \"" + std::string(member) + "\" is no optional member of a host module");
+    return false;
 }
 
 DesktopHost::~DesktopHost() = default;

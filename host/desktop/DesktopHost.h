@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <string_view>
 
 #include "host/Host.h"
 #include "host/desktop/DesktopAnswers.h"
@@ -22,6 +23,10 @@ public:
     // The modules read the settings as they are at each call, so the runner and tests may change them.
     const DesktopSettings& settings() const { return *settings_; }
     DesktopSettings& settings() { return *settings_; }
+
+    // Takes the optional member "Module.member" away, as on a host without it; false, with a warning line, for a
+    // name that is no optional member of a module the host has.
+    bool withholdMember(std::string_view member);
 
     // What the player or the system answers when a module asks (an alert's button, a share sheet, a permission).
     DesktopAnswers& answers() { return answers_; }

@@ -7,7 +7,9 @@
 #include <functional>
 #include <sstream>
 
+#include "host/core/Json.h"
 #include "runtime/NumberText.h"
+#include "runtime/Table.h"
 #include "runtime/Text.h"
 
 namespace host {
@@ -121,6 +123,18 @@ bool DesktopSettings::apply(std::string_view key, std::string_view value, std::s
         field = value;
         return true;
     };
+    // A comma-separated list; empty items are dropped.
+    auto names = [&](std::vector<std::string>& field) {
+        field.clear();
+        size_t at = 0;
+        while (at <= value.size()) {
+            auto end = std::min(value.find(',', at), value.size());
+            auto name = trimSpace(value.substr(at, end - at));
+            if (!name.empty()) field.emplace_back(name);
+            at = end + 1;
+        }
+        return true;
+    };
     using Setter = std::function<bool()>;
     const std::map<std::string_view, Setter> setters = {
         {"developVersion", [&] { return flag(developVersion); }},
@@ -191,6 +205,8 @@ bool DesktopSettings::apply(std::string_view key, std::string_view value, std::s
              }
              return true;
          }},
+        {"withoutModules", [&] { return names(withoutModules); }},
+        {"withoutMembers", [&] { return names(withoutMembers); }},
         {"app.name", [&] { return text(app.name, false); }},
         {"app.invitesFAQId", [&] { return text(app.invitesFAQId, false); }},
         {"app.tosLink", [&] { return text(app.tosLink, false); }},
@@ -214,6 +230,14 @@ bool DesktopSettings::apply(std::string_view key, std::string_view value, std::s
             return bad("a URL", current ? inQuotes(*current) : "none");
         }
         baseUrls[std::string(key.substr(urlPrefix.size()))] = std::string(value);
+        return true;
+    }
+    constexpr std::string_view costumePrefix = "costume.";
+    if (key.starts_with(costumePrefix) && key.size() > costumePrefix.size()) {
+        auto outfit = parseJson(value);
+        if (!outfit || !outfit->isTable() || outfit->asTable()->length() > 0)
+            return bad("a JSON object", "the outfit as it was");
+        costumes[std::string(key.substr(costumePrefix.size()))] = *outfit;
         return true;
     }
     if (key.starts_with(configPrefix)) {

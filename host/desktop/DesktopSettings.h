@@ -67,6 +67,10 @@ struct DesktopSettings {
     std::string gamesMenuFolder{};      // the venues' machine files VENUE.json; empty: no venue has machines
     // Host modules the desktop host leaves out, to run as on a host that lacks them (optional modules).
     std::vector<std::string> withoutModules{};
+    // Optional members of host modules ("CDSHandler.purchaseItemAtIndex") taken away, as on a host without them.
+    std::vector<std::string> withoutMembers{};
+    // The avatar outfits CostumesCacheManager knows, by outfit id: {"pics": [...], "externalData": {...}}.
+    std::map<std::string, runtime::Value, std::less<>> costumes{};
     std::optional<double> serverTime{};  // epoch milliseconds the server clock starts at; nothing: the system clock
     std::string appScheme = "orvo";      // links of the app's own scheme open like http and https ones
     bool openLinks = false;              // launched links are opened with the desktop's opener, else only logged

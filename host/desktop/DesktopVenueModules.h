@@ -1,11 +1,17 @@
 #pragma once
 
+#include <map>
 #include <memory>
+#include <optional>
+#include <set>
 #include <string>
+#include <vector>
 
+#include "host/Host.h"
 #include "host/desktop/DesktopSettings.h"
 #include "host/desktop/DesktopVenueRoom.h"
 #include "host/modules/CDSHandler.h"
+#include "host/modules/CostumesCacheManager.h"
 #include "host/modules/PortalManager.h"
 #include "host/modules/SoundEngine.h"
 #include "host/modules/Users.h"
@@ -81,11 +87,72 @@ private:
 class DesktopCDSHandler : public CDSHandler {
 public:
     using CDSHandler::CDSHandler;
+// No 3D venue on the desktop: the flags are kept and written as a log line.
+class DesktopVindelEngine : public VindelEngine {
+public:
+    DesktopVindelEngine(Host& host, Journal& journal) : VindelEngine(journal), host_(host) {}
+    const std::vector<std::string>& venueFlags() const { return flags_; }
 
 protected:
-    void doInternalTrigger(const std::string&, const runtime::Value&) override {}
-    void doCallCDSUpdate(const runtime::Value&) override {}
+    void doSetVenueFlags(const std::optional<std::vector<std::string>>& flags) override;
+
+private:
+    Host& host_;
+    std::vector<std::string> flags_;
+};
+
+// No sound on the desktop: the muted groups and the context group are kept and written as log lines.
+class DesktopSoundEngine : public SoundEngine {
+public:
+    DesktopSoundEngine(Host& host, Journal& journal) : SoundEngine(journal), host_(host) {}
+    bool muted(int group) const { return muted_.count(group) > 0; }
+    const runtime::Value& contextSoundGroup() const { return context_; }
+
+protected:
+    void doSetMuteBySoundGroup(int group, bool mute) override;
+    void doSetContextSoundGroup(const runtime::Value& group) override;
+
+private:
+    Host& host_;
+    std::set<int> muted_;
+    runtime::Value context_;
+};
+
+// The desktop shows no sales content: triggers and purchases are journalled and written as log lines. Items come
+// from the embedded back-end's sales service when a package fetches them itself.
+class DesktopCDSHandler : public CDSHandler {
+public:
+    DesktopCDSHandler(Host& host, Journal& journal) : CDSHandler(journal), host_(host) {}
+
+protected:
+    void doInternalTrigger(const std::string& name, const runtime::Value& params) override;
+    void doCallCDSUpdate(const runtime::Value& record) override;
     void doCallCDSView(const runtime::Value&) override {}
+    void doPurchaseItemAtIndex(const std::string& trigger, const runtime::Value& item,
+                               const runtime::Value& index) override;
+
+private:
+    Host& host_;
+};
+
+// The outfits are the settings' `costume.ID` records ({"pics": [...], "externalData": {...}}); an outfit the
+// settings lack has no files and no data. Answers go out in the next frame's completions, each a copy.
+class DesktopCostumesCacheManager : public CostumesCacheManager {
+public:
+    DesktopCostumesCacheManager(Host& host, Journal& journal, std::shared_ptr<const DesktopSettings> settings)
+        : CostumesCacheManager(journal), host_(host), settings_(std::move(settings)) {}
+
+protected:
+    void doGetPath(const runtime::Value& id, const std::string& kind, const runtime::Value& owner,
+                   const runtime::FunctionRef& callback) override;
+    void doGetMetaData(const runtime::Value& id, const std::string& kind, const runtime::Value& owner,
+                       const runtime::FunctionRef& callback) override;
+
+private:
+    runtime::Value outfitField(const runtime::Value& id, const std::string& kind) const;
+    void answer(const runtime::Value& owner, const runtime::FunctionRef& callback, runtime::TableRef record);
+    Host& host_;
+    std::shared_ptr<const DesktopSettings> settings_;
 };
 
 }  // namespace host

@@ -13,11 +13,16 @@ namespace host {
 // The engine's scene facility: loads scene files at once or asynchronously, registers scenes by id and puts them on
 // the scene manager's layers. Scenes and entities are weak handles with calls of their own (host/modules/Scene.h,
 // host/modules/Entity.h) and live by their reference counts, as host/scene/README.md writes down. Every call is
-// journalled.
+// journalled. Optional members (`offers` tells): createPicHolder, and setPicHolderFromPicHolder of its picture
+// holders.
 class GameScene : public HostModule {
 public:
     static constexpr std::string_view kName = "GameScene";
-    explicit GameScene(Journal& journal) : HostModule(kName, journal) {}
+    static constexpr std::string_view kCreatePicHolder = "createPicHolder";
+    static constexpr std::string_view kSetPicHolderFromPicHolder = "setPicHolderFromPicHolder";
+    explicit GameScene(Journal& journal) : HostModule(kName, journal) {
+        optionalMembers({kCreatePicHolder, kSetPicHolderFromPicHolder});
+    }
 
     // The live scene registered under the id, or null.
     virtual std::shared_ptr<Scene> getSceneById(const runtime::Value& sceneId) = 0;
@@ -43,7 +48,7 @@ public:
     // Drops one of the manager's references; off screen with the last. A scene not on the manager is left alone.
     virtual void removeFromManager(const std::shared_ptr<Scene>& scene) = 0;
     // A picture holder of no scene showing a picture file (the app's own or of the download cache), held by its
-    // creator; null, with a log line, for any other file.
+    // creator; null, with a log line, for any other file. Null while withheld.
     virtual std::shared_ptr<Entity> createPicHolder(const runtime::Value& path) = 0;
 
     // For the automation harness. The visible, enabled buttons of a scene, or null for no scene.

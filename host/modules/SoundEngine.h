@@ -4,7 +4,8 @@
 
 namespace host {
 
-// The sound engine's groups and music.
+// The sound engine's groups and music. Sounds belong to numbered groups (0 the main group); both group calls are
+// optional members (`offers` tells).
 class SoundEngine : public HostModule {
 public:
     static constexpr std::string_view kName = "SoundEngine";
@@ -21,6 +22,23 @@ protected:
     virtual bool doIsBackgroundMusicMuted() = 0;
     virtual void doMuteBackgroundMusic() = 0;
     virtual void doUnmuteBackgroundMusic() = 0;
+    static constexpr std::string_view kSetMuteBySoundGroup = "setMuteBySoundGroup";
+    static constexpr std::string_view kSetContextSoundGroup = "setContextSoundGroup";
+    explicit SoundEngine(Journal& journal) : HostModule(kName, journal) {
+        optionalMembers({kSetMuteBySoundGroup, kSetContextSoundGroup});
+    }
+    // Mutes (true) or unmutes (false) every sound of the group.
+    void setMuteBySoundGroup(int group, bool mute) {
+        journalledIfOffered(kSetMuteBySoundGroup, &SoundEngine::doSetMuteBySoundGroup, group, mute);
+    }
+    // The group the sounds started from now on belong to.
+    void setContextSoundGroup(const runtime::Value& group) {
+        journalledIfOffered(kSetContextSoundGroup, &SoundEngine::doSetContextSoundGroup, group);
+    }
+
+protected:
+    virtual void doSetMuteBySoundGroup(int group, bool mute) = 0;
+    virtual void doSetContextSoundGroup(const runtime::Value& group) = 0;
 };
 
 }  // namespace host

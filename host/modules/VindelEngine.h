@@ -1,12 +1,17 @@
 #pragma once
 
+#include <optional>
+#include <string>
+#include <vector>
+
 #include "host/HostModule.h"
 #include "runtime/Table.h"
 #include "runtime/Value.h"
 
 namespace host {
 
-// The venue world: who and what is in the venue the player is in.
+// The venue world: who and what is in the venue the player is in. setVenueFlags is an optional member (`offers`
+// tells).
 class VindelEngine : public HostModule {
 public:
     static constexpr std::string_view kName = "VindelEngine";
@@ -26,6 +31,16 @@ protected:
     virtual runtime::TableRef doGetActiveGroupUsers() = 0;
     virtual bool doShouldShowUserProfile() = 0;
     virtual runtime::Value doHitTestMovingItems(const runtime::TableRef& point) = 0;
+    static constexpr std::string_view kSetVenueFlags = "setVenueFlags";
+    explicit VindelEngine(Journal& journal) : HostModule(kName, journal) { optionalMembers({kSetVenueFlags}); }
+    // The 3D venue's rendering and behaviour flags, by name, replacing those set before; nothing clears them all
+    // (an empty list is a list, not nothing).
+    void setVenueFlags(const std::optional<std::vector<std::string>>& flags = std::nullopt) {
+        journalledIfOffered(kSetVenueFlags, &VindelEngine::doSetVenueFlags, flags);
+    }
+
+protected:
+    virtual void doSetVenueFlags(const std::optional<std::vector<std::string>>& flags) = 0;
 };
 
 }  // namespace host

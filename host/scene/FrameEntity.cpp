@@ -5,6 +5,7 @@
 
 #include "host/modules/DownloadManager.h"
 #include "host/modules/Events.h"
+#include "host/modules/GameScene.h"
 #include "host/scene/FrameScene.h"
 #include "host/scene/SceneWorld.h"
 #include "runtime/NumberText.h"
@@ -680,6 +681,9 @@ Value FrameEntity::getPicture() {
 }
 
 bool FrameEntity::setPicHolderFromPicHolder(const std::shared_ptr<Entity>& given) {
+    auto w = world();
+    auto scenes = w ? w->host().module<GameScene>() : nullptr;
+    if (scenes && !scenes->offers(GameScene::kSetPicHolderFromPicHolder)) return false;
     if (!enter("setPicHolderFromPicHolder", {Value(given)})) return false;
     auto holder = std::dynamic_pointer_cast<FrameEntity>(given);
     if (!holder || holder->released_ || !holder->props_.picture) {

@@ -120,6 +120,7 @@ void FrameGameScene::removeFromManager(const std::shared_ptr<Scene>& given) {
 }
 
 std::shared_ptr<Entity> FrameGameScene::createPicHolder(const Value& path) {
+    if (!offers(kCreatePicHolder)) return nullptr;
     record("createPicHolder", {path});
     std::string why;
     auto file = world_->pictureFile(path.isString() ? path.asString() : std::string(), why);

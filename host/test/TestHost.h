@@ -49,6 +49,13 @@ public:
     std::shared_ptr<NativeLRU> lru() const;
     std::shared_ptr<DesktopGamingNetwork> gamingNetwork() const;
 
+    // The host app's version as PlatformAppData gives it (getAppVersion, getHardCodedAppVersion), for code that
+    // branches on it; optional modules and members are taken away with removeModule and withholdMember.
+    void setAppVersion(const std::string& text, double number) {
+        settings().appVersion = text;
+        settings().hardCodedAppVersion = number;
+    }
+
     // A game-server event, delivered at once to its handler; false when none is registered.
     bool deliverGameServerEvent(const std::string& eventId, const runtime::Value& payload = {});
     // Runs frames of `dt` until `done` holds, waiting for the network between them; false when `wallSeconds`

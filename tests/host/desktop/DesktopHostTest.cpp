@@ -16,6 +16,7 @@
 #include "host/modules/CDSHandler.h"
 #include "host/modules/ComponentManager.h"
 #include "host/modules/ContextConfig.h"
+#include "host/modules/CostumesCacheManager.h"
 #include "host/modules/Directories.h"
 #include "host/modules/DownloadManager.h"
 #include "host/modules/Events.h"
@@ -74,6 +75,7 @@ TEST(DesktopHost, OffersEveryModuleOfTheHostUnderItsName) {
     const Offered modules[] = {
         offered<host::Alerts>("Alerts", "Alerts"),
         offered<host::CDSHandler>("CDSHandler", "CDSHandler"),
+        offered<host::CostumesCacheManager>("CostumesCacheManager", "CostumesCacheManager"),
         offered<host::PortalManager>("PortalManager", "PortalManager"),
         offered<host::SoundEngine>("SoundEngine", "SoundEngine"),
         offered<host::Users>("Users", "Users"),
@@ -148,4 +150,41 @@ TEST(DesktopHost, LeavesOutTheModulesASettingNames) {
     EXPECT_FALSE(desktop.module<host::CDSHandler>());
     EXPECT_FALSE(desktop.module<host::Users>());
     EXPECT_TRUE(desktop.module<host::PortalManager>());
+}
+
+// Optional members are taken away by a setting too; a name that is no optional member of a module is a warning.
+TEST(DesktopHost, WithholdsTheOptionalMembersASettingNames) {
+    host::DesktopSettings settings;
+    settings.persistent = false;
+    std::vector<std::string> warnings;
+    host::readSettingsText(
+        "withoutModules = VindelEngine\n"
+        "withoutMembers = CDSHandler.purchaseItemAtIndex, SoundEngine.setMuteBySoundGroup, CDSHandler.internalTrigger, "
+        "VindelEngine.setVenueFlags, Nowhere.x",
+        "test", settings, warnings);
+    EXPECT_TRUE(warnings.empty());
+    std::vector<std::string> printed;
+    host::DesktopHost desktop(settings);
+    auto cds = desktop.module<host::CDSHandler>();
+    auto sound = desktop.module<host::SoundEngine>();
+    EXPECT_FALSE(cds->offers(host::CDSHandler::kPurchaseItemAtIndex));
+    EXPECT_TRUE(cds->offers("internalTrigger"));  // no optional member: always there
+    EXPECT_FALSE(sound->offers(host::SoundEngine::kSetMuteBySoundGroup));
+    EXPECT_TRUE(sound->offers(host::SoundEngine::kSetContextSoundGroup));
+
+    // A withheld member's call does nothing, and is not journalled: there is no such member to call.
+    desktop.setOutput([&](std::string_view line) { printed.emplace_back(line); });
+    desktop.journal().setEnabled(true);
+    sound->setMuteBySoundGroup(2, true);
+    cds->purchaseItemAtIndex("closedStore", {}, 1);
+    sound->setContextSoundGroup(3);
+    EXPECT_EQ(desktop.journal().calls().size(), 1u);
+    EXPECT_EQ(printed, std::vector<std::string>{"SoundEngine: context sound group 3"});
+
+    EXPECT_FALSE(desktop.withholdMember("CDSHandler.internalTrigger"));
+    EXPECT_FALSE(desktop.withholdMember("VindelEngine.setVenueFlags"));  // its module was left out
+    EXPECT_EQ(printed.size(), 2u);
+    EXPECT_EQ(printed.back(),
+              "[WARN] withoutMembers: \"CDSHandler.internalTrigger\" is no optional member of a host "
+              "module");
 }
