@@ -17,6 +17,14 @@ std::shared_ptr<T> hostModule() {
     return state ? state->bind<T>() : nullptr;
 }
 
+// The host module T when it offers the optional member `member` (host/HostModule.h), else null: the probe of
+// "when the host offers it".
+template <class T>
+std::shared_ptr<T> hostModuleOffering(std::string_view member) {
+    auto module = hostModule<T>();
+    return module && module->offers(member) ? module : nullptr;
+}
+
 // The same, with an error line naming `caller` (and the values given after it) when the module is missing.
 template <class T, class... Rest>
 std::shared_ptr<T> hostModule(std::string_view caller, const Rest&... rest) {
