@@ -51,9 +51,13 @@ using CallerLocation = std::source_location;
 // Compilers without std::source_location (clang before 15 on libstdc++, as in the fuzz build) give the bare
 // function name.
 struct CallerLocation {
-    static CallerLocation current(const char* function = __builtin_FUNCTION()) { return {function}; }
+    static CallerLocation current(const char* function = __builtin_FUNCTION(), const char* file = __builtin_FILE()) {
+        return {function, file};
+    }
     const char* function_name() const { return function; }
+    const char* file_name() const { return file; }
     const char* function;
+    const char* file;
 };
 #endif
 
