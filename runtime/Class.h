@@ -16,10 +16,13 @@ public:
     Class() = default;
     Class(std::string name, Creator creator) : name_(std::move(name)), creator_(std::move(creator)) {}
 
+    // A class whose T has a static `methods()` publishes them (see methods()).
     template <class T>
     static std::shared_ptr<Class> of(std::string name) {
-        return std::make_shared<Class>(std::move(name),
-                                       [](const TableRef& params) -> ObjectRef { return make<T>(params); });
+        auto c = std::make_shared<Class>(std::move(name),
+                                         [](const TableRef& params) -> ObjectRef { return make<T>(params); });
+        if constexpr (requires { T::methods(); }) c->methods_ = T::methods();
+        return c;
     }
 
     std::string_view className() const override { return "Class"; }
@@ -27,10 +30,14 @@ public:
 
     // new(params): construct, then init.
     ObjectRef create(const TableRef& params) const { return creator_ ? creator_(params) : nullptr; }
+    // The methods the class offers by name, for callers that know only names (unbound: the instance goes first);
+    // null when it publishes none.
+    const TableRef& methods() const { return methods_; }
 
 private:
     std::string name_;
     Creator creator_;
+    TableRef methods_;
 };
 
 }  // namespace runtime
