@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -24,6 +25,7 @@
 #include "host/modules/GameScene.h"
 #include "host/scene/FrameGameScene.h"
 #include "registerApp.h"
+#include "runtime/Class.h"
 #include "runtime/ModuleCatalog.h"
 #include "runtime/NumberText.h"
 
@@ -338,6 +340,8 @@ void DesktopRunner::runFrame(long frame) {
                 break;
             case ScheduledEvent::Kind::AvatarTouch:
                 avatarTouchRow(host, *events_, e);
+            case ScheduledEvent::Kind::Call:
+                callRow(e);
                 break;
             case ScheduledEvent::Kind::Suspend:
                 host.write("orvo-desktop: back from the background after " + runtime::numberText(e.payload.asNumber()) +
@@ -361,6 +365,63 @@ void DesktopRunner::runFrame(long frame) {
         if (http_) http_->wait(kTransferWaitMs);
         if (downloads_) downloads_->wait(kTransferWaitMs);
     }
+}
+
+// A call row: the module's function (a class's method, on a new instance, for a class module) in a package state
+// of the runner's own under the desktop runner's flag. The argument "$function" stands for a function that writes
+// the arguments it is called with, "$callback" for the callback record {callback = that function, selfReference =
+// "orvo-desktop"}.
+void DesktopRunner::callRow(const ScheduledEvent& e) {
+    host::DesktopHost& host = *host_;
+    if (!callState_ || !host.alive(callState_)) {
+        callState_ = components_->createPackageState("calls", host::DesktopComponentManager::Road::Desktop);
+        if (!callState_) return;
+        callState_->setGlobal("RUNNING_IN_WEXO", true);
+    }
+    const std::string& call = e.eventId;
+    auto dot = call.rfind('.');
+    std::string module = call.substr(0, dot);
+    std::string function = call.substr(dot + 1);
+    runtime::ScriptState& state = *callState_;
+    host.call(&state, [&] {
+        runtime::Value loaded = state.require(module);
+        runtime::Values args;
+        runtime::Value fn = runtime::field(loaded, function);
+        if (auto cls = loaded.as<runtime::Class>()) {
+            fn = runtime::field(cls->methods(), function);
+            args.emplace_back(cls->create(nullptr));
+        }
+        if (!fn.isFunction()) {
+            host.write("[WARN] orvo-desktop: the module " + module + " has no function " + function);
+            return;
+        }
+        if (const auto& given = e.payload.asTable()) {
+            size_t count = 0;
+            given->forEach([&](const runtime::Value& k, const runtime::Value&) {
+                count = std::max(count, static_cast<size_t>(k.asNumber()));
+            });
+            auto callback = runtime::Function::closure(
+                [&host, call](runtime::Args a) -> runtime::Value {
+                    auto got = runtime::Table::make();
+                    for (const auto& v : a) got->append(v);
+                    host.write("orvo-desktop: " + call + " called back with " + jsonText(runtime::Value(got)));
+                    return {};
+                },
+                "orvo-desktop callback");
+            for (size_t i = 1; i <= count; ++i) {
+                runtime::Value arg = given->get(static_cast<double>(i));
+                if (arg == runtime::Value("$callback")) {
+                    arg = runtime::Table::record({{"callback", callback}, {"selfReference", "orvo-desktop"}});
+                } else if (arg == runtime::Value("$function")) {
+                    arg = callback;
+                }
+                args.push_back(arg);
+            }
+        }
+        runtime::Value result = (*fn.asFunction())(args);
+        host.write(result.isNil() ? "orvo-desktop: called " + call
+                                  : "orvo-desktop: " + call + " gave " + jsonText(result));
+    });
 }
 
 void DesktopRunner::teardown() {

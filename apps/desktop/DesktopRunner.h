@@ -76,6 +76,7 @@ private:
     void runFrame(long frame);
     void teardown();
     void flushJournal();
+    void callRow(const ScheduledEvent& e);
     std::string logText(std::string_view entry) const;
 
     RunnerOptions options_;
@@ -101,6 +102,8 @@ private:
     std::shared_ptr<host::DesktopGamingNetwork> gaming_;
     std::shared_ptr<host::DesktopDownloadManager> downloads_;
     runtime::ScriptState* lobbyState_ = nullptr;
+    // The package state the events file's call rows run in, made at the first one.
+    runtime::ScriptState* callState_ = nullptr;
     // Gone before the host they use.
     std::vector<std::shared_ptr<RunnerPlugin>> plugins_;
 

@@ -50,7 +50,17 @@ nlohmann::json toJson(const runtime::Value& v, std::vector<const void*>& path) {
     }
 }
 
+// Texts from packages need not be UTF-8: replace what is not, rather than fail the run.
+std::string dumped(const nlohmann::json& json) {
+    return json.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
 }  // namespace
+
+std::string jsonText(const runtime::Value& value) {
+    std::vector<const void*> path;
+    return dumped(toJson(value, path));
+}
 
 bool JournalWriter::flush(host::Journal& journal, unsigned long frame) {
     // A file that failed once stays failed: spare the work of writing into it.
@@ -59,8 +69,7 @@ bool JournalWriter::flush(host::Journal& journal, unsigned long frame) {
         nlohmann::json args = nlohmann::json::array();
         for (const auto& a : call.args) args.push_back(toJson(a, path));
         nlohmann::json line = {{"frame", frame}, {"module", call.module}, {"call", call.call}, {"args", args}};
-        // Texts from packages need not be UTF-8: replace what is not, rather than fail the run.
-        out_ << line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
+        out_ << dumped(line) << '\n';
     }
     out_.flush();
     journal.clear();

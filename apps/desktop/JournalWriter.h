@@ -10,6 +10,9 @@ namespace orvo::desktop {
 // Writes the host's journal as JSON lines {"frame", "module", "call", "args"} and empties it, so a long run
 // keeps nothing in memory. Tables become objects (lists when they have only an array part), functions and
 // objects their identity text, as does a table met again inside itself (the journal records it so).
+// A value as one line of JSON, as the journal writes its arguments.
+std::string jsonText(const runtime::Value& value);
+
 class JournalWriter {
 public:
     explicit JournalWriter(const std::string& file) : out_(file, std::ios::binary | std::ios::trunc) {}

@@ -27,6 +27,7 @@ const char* const kUsage =
     "                     {\"frame\", \"suspend\": SECONDS} that frame comes after so long in the background;\n"
     "                     {\"frame\", \"avatarTouch\": USER_ID} a tap on that player's avatar in the venue\n"
     "                     {\"frame\", \"destroy\": ASSET} ends the package launched as ASSET\n"
+    "                     {\"frame\", \"call\": \"MODULE.FUNCTION\", \"args\": [...]} calls a function of a module\n"
     "  --frames N         frames to run (default 120)\n"
     "  --dt SECONDS       frame time (default 1/60)\n"
     "  --realtime         pace the frames at wall-clock time; the triggers kill and coupon are read from standard\n"
@@ -211,9 +212,14 @@ std::optional<std::vector<ScheduledEvent>> readEvents(const std::string& file, s
         } else if (record && record->has("destroy")) {
             kind = ScheduledEvent::Kind::Destroy;
             eventId = record->get("destroy");
+        } else if (record && record->has("call")) {
+            kind = ScheduledEvent::Kind::Call;
+            eventId = record->get("call");
         }
-        runtime::Value payload =
-            record ? record->get(kind == ScheduledEvent::Kind::Suspend ? "suspend" : "payload") : runtime::Value();
+        const char* payloadKey = kind == ScheduledEvent::Kind::Suspend ? "suspend"
+                                 : kind == ScheduledEvent::Kind::Call  ? "args"
+                                                                       : "payload";
+        runtime::Value payload = record ? record->get(payloadKey) : runtime::Value();
         std::string where = file + ": event " + std::to_string(i);
         // Checked before any cast: a double beyond long's range does not convert.
         if (!frame.isNumber() || frame.asNumber() != std::floor(frame.asNumber()) || frame.asNumber() < 1 ||
@@ -224,6 +230,8 @@ std::optional<std::vector<ScheduledEvent>> readEvents(const std::string& file, s
         if (!eventId.isString() || eventId.asString().empty()) {
             error = where +
                     " needs an \"eventId\", \"gamingNetwork\", \"trigger\", \"press\", \"answer\" or \"destroy\" text";
+            error =
+                where + " needs an \"eventId\", \"gamingNetwork\", \"trigger\", \"press\", \"answer\" or \"call\" text";
             return std::nullopt;
         }
         if (kind == ScheduledEvent::Kind::Back && record->get("back") != runtime::Value(true)) {
@@ -240,6 +248,22 @@ std::optional<std::vector<ScheduledEvent>> readEvents(const std::string& file, s
         } else if (kind == ScheduledEvent::Kind::Suspend) {
             if (!payload.isNumber() || !(payload.asNumber() > 0) || !std::isfinite(payload.asNumber())) {
                 error = where + ": \"suspend\" needs a positive number of seconds";
+                return std::nullopt;
+            }
+        } else if (kind == ScheduledEvent::Kind::Call) {
+            const std::string& call = eventId.asString();
+            auto dot = call.rfind('.');
+            if (dot == std::string::npos || dot == 0 || dot + 1 == call.size()) {
+                error = where + ": \"call\" must be MODULE.FUNCTION";
+                return std::nullopt;
+            }
+            // A JSON list (a null in it leaves a hole): a table whose keys are all numbers.
+            bool list = payload.isNil() || payload.isTable();
+            if (payload.isTable())
+                payload.asTable()->forEach(
+                    [&](const runtime::Value& k, const runtime::Value&) { list &= k.isNumber(); });
+            if (!list) {
+                error = where + ": \"args\" must be a JSON list";
                 return std::nullopt;
             }
         } else if (!payload.isNil() && !payload.isTable()) {

@@ -47,6 +47,13 @@ struct ScheduledEvent {
     long frame = 1;
     std::string eventId;     // the event id, the trigger's name, the button's id, the answer's kind or the asset
     runtime::Value payload;  // the event's payload, the answer's value or a suspension's seconds
+// ({"answer": "alert" | "share" | "permission", "value"}), or a call of a module's function ({"call":
+// "MODULE.FUNCTION", "args": [...]}).
+struct ScheduledEvent {
+    enum class Kind { Host, GamingNetwork, Trigger, Press, Back, Answer, Suspend, Call };
+    long frame = 1;
+    std::string eventId;     // the event id, the trigger's name, the button's id, the answer's kind or the call
+    runtime::Value payload;  // the event's payload, the answer's value, a suspension's seconds or a call's arguments
     Kind kind = Kind::Host;
     std::string scene{};   // a press: the scene's id, else the popup on screen's
     std::string parent{};  // a press: the id of the entity the button is inside

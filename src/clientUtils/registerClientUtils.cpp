@@ -6,6 +6,14 @@
 #include "clientUtils/SyncManager.h"
 #include "clientUtils/UIUtils.h"
 #include "clientUtils/UxUtils.h"
+#include "clientUtils/CDSUtils.h"
+#include "clientUtils/CostumeUtils.h"
+#include "clientUtils/FileUtils.h"
+#include "clientUtils/ServerDataValidator.h"
+#include "clientUtils/SoundEngineUtil.h"
+#include "clientUtils/SyncManager.h"
+#include "clientUtils/UserPictureUtil.h"
+#include "clientUtils/VenueFlagsUtil.h"
 #include "clientUtils/contextConfigFolder/ReadOnlyContextConfig.h"
 #include "clientUtils/contextConfigFolder/ReadOnlyContextConfigBase.h"
 #include "clientUtils/contextConfigFolder/ReadWriteContextConfig.h"
@@ -28,6 +36,12 @@ void registerClientUtils(runtime::ModuleCatalog& catalog) {
     catalog.add(root + "UIUtils", UIUtils::loadUIUtils);
     catalog.add(root + "BalloonCalloutUtils", BalloonCalloutUtils::loadBalloonCalloutUtils);
     catalog.addClass<ShakeUtil>(root + "ShakeUtil");
+    catalog.add(root + "CDSUtils", CDSUtils::loadCDSUtils);
+    catalog.add(root + "ServerDataValidator", ServerDataValidator::loadServerDataValidator);
+    catalog.add(root + "SoundEngineUtil", SoundEngineUtil::loadSoundEngineUtil);
+    catalog.add(root + "VenueFlagsUtil", VenueFlagsUtil::loadVenueFlagsUtil);
+    catalog.add(root + "UserPictureUtil", UserPictureUtil::loadUserPictureUtil);
+    catalog.addClass<CostumeUtils>(root + "CostumeUtils");
 }
 
 }  // namespace orvo

@@ -140,6 +140,7 @@ TEST_F(Desktop, BadOptionsAndFilesStopTheRunWithCodeTwo) {
         {{"--bootstrap", path("broken.json")}, path("broken.json") + " is not JSON"},
         {{"--events", path("badEvents.json")},
          "event 1 needs an \"eventId\", \"gamingNetwork\", \"trigger\", \"press\", \"answer\" or \"destroy\" text"},
+         "event 1 needs an \"eventId\", \"gamingNetwork\", \"trigger\", \"press\", \"answer\" or \"call\" text"},
         {{"--events", path("badBack.json")}, "event 1: \"back\" must be true"},
         {{"--events", path("badAnswer.json")}, "event 1: \"answer\" must be \"alert\", \"share\" or \"permission\""},
         {{"--events", path("badPress.json")}, "event 1: \"parent\" must be a text"},
@@ -501,4 +502,40 @@ TEST_F(Desktop, TheFloatersShowAWinOverTheSignedInPlayer) {
                   "users.myVindelId=42"});
     ASSERT_EQ(r.code, 0) << r.err;
     EXPECT_NE(r.out.find("Floaters: megaWin over 42, winAmount 250000"), std::string::npos) << r.out;
+TEST_F(Desktop, CallRowsReachTheClientUtilitiesAndTheSalesService) {
+    dir.write("events.json", R"([
+      {"frame": 1, "call": "clientUtils/CDSUtils.ShowStore", "args": [null, "123"]},
+      {"frame": 1, "call": "clientUtils/CDSUtils.sendCDSExternalTrigger", "args": ["closedStore", "$callback"]},
+      {"frame": 1, "call": "clientUtils/SoundEngineUtil.muteSoundsForRewards", "args": [true]},
+      {"frame": 1, "call": "clientUtils/CostumeUtils.getCostumesMetaData", "args": [["hat_01"], "me", "$function"]},
+      {"frame": 2, "call": "clientUtils/CDSUtils.combineOffersAndProperties",
+       "args": [{"purchaseOffers": [{"priceInDollars": 4.99, "itemAmount": 5}]}]},
+      {"frame": 2, "call": "clientUtils/CDSUtils.noSuchFunction"}
+    ])");
+    auto r = run({"--demo", "--frames", "40", "--events", path("events.json"), "--set",
+                  R"(costume.hat_01={"externalData": {"slot": "head"}})", "--set", "portal.shown=false"});
+    ASSERT_EQ(r.code, 0) << r.err;
+    for (const char* line : {
+             "CDSHandler: trigger env_event_dialog\n",
+             "SoundEngine: sound group 4 muted\n",
+             "orvo-desktop: clientUtils/CDSUtils.combineOffersAndProperties gave {\"coins1\":5.0,\"price1\":4.99}\n",
+             "orvo-desktop: clientUtils/CostumeUtils.getCostumesMetaData called back with "
+             "[\"me\",{\"id\":\"hat_01\",\"metaData\":{\"slot\":\"head\"}}]\n",
+             "[WARN] orvo-desktop: the module clientUtils/CDSUtils has no function noSuchFunction\n",
+         })
+        EXPECT_NE(r.out.find(line), std::string::npos) << line << r.out;
+    EXPECT_NE(r.out.find("orvo-desktop: clientUtils/CDSUtils.sendCDSExternalTrigger called back with "
+                         "[\"orvo-desktop\",{\"customProperties\""),
+              std::string::npos)
+        << r.out;
+
+    const std::pair<const char*, const char*> refusals[] = {
+        {R"({"frame": 1, "call": "CDSUtils"})", "event 1: \"call\" must be MODULE.FUNCTION"},
+        {R"({"frame": 1, "call": "a.b", "args": {"x": 1}})", "event 1: \"args\" must be a JSON list"}};
+    for (const auto& [bad, message] : refusals) {
+        dir.write("bad.json", std::string("[") + bad + "]");
+        auto refused = run({"--demo", "--events", path("bad.json")});
+        EXPECT_EQ(refused.code, 2) << bad;
+        EXPECT_NE(refused.err.find(message), std::string::npos) << refused.err;
+    }
 }
