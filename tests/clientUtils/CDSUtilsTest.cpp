@@ -262,7 +262,9 @@ TEST_F(SalesServiceTest, FailedFetchesCallBackWithNothingAndAreReported) {
         EXPECT_EQ(answer.item.isTable(), c.item);
         auto shown = alerts();
         EXPECT_EQ(shown.size(), c.alert ? 1u : 0u);
-        if (c.alert && !shown.empty()) EXPECT_EQ(shown[0][0], c.alert);
+        if (c.alert && !shown.empty()) {
+            EXPECT_EQ(shown[0][0], c.alert);
+        }
         auto sent = reports();
         ASSERT_EQ(sent.size(), c.reported ? 1u : 0u);
         if (!c.reported) continue;
@@ -277,7 +279,7 @@ TEST_F(SalesServiceTest, FailedFetchesCallBackWithNothingAndAreReported) {
         EXPECT_EQ(params->get("responseCode"), Value(good ? 200 : 500));
         EXPECT_EQ(params->get("success"), Value(good));
     }
-    EXPECT_NE(alerts().empty(), true);
+    ASSERT_EQ(alerts().size(), 1u);
     EXPECT_EQ(alerts()[0][1], "cds trigger api failed");
 }
 
