@@ -2,9 +2,9 @@
 
 #include "clientUtils/registerClientUtils.h"
 #include "features/BigProfilePicFolder/registerBigProfilePic.h"
-#include "features/TmpUserProfileFolder/registerTmpUserProfile.h"
 #include "features/Floaters/registerFloaters.h"
 #include "features/GamesMenu/registerGamesMenu.h"
+#include "features/TmpUserProfileFolder/registerTmpUserProfile.h"
 #include "features/orvo/orvo/registerOrvo.h"
 #include "initAndroid/initAndroid.h"
 #include "libs/mvc/registerFramework.h"

@@ -18,8 +18,8 @@
 #include "host/desktop/DesktopHttp.h"
 #include "host/desktop/DesktopPopup.h"
 #include "host/desktop/DesktopSmartAsset.h"
-#include "host/desktop/DesktopVenueRoom.h"
 #include "host/desktop/DesktopVenueMenuModules.h"
+#include "host/desktop/DesktopVenueRoom.h"
 #include "host/desktop/EmbeddedBackend.h"
 #include "host/modules/Events.h"
 #include "host/modules/GameScene.h"
@@ -340,6 +340,7 @@ void DesktopRunner::runFrame(long frame) {
                 break;
             case ScheduledEvent::Kind::AvatarTouch:
                 avatarTouchRow(host, *events_, e);
+                break;
             case ScheduledEvent::Kind::Call:
                 callRow(e);
                 break;

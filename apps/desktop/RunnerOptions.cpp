@@ -229,9 +229,8 @@ std::optional<std::vector<ScheduledEvent>> readEvents(const std::string& file, s
         }
         if (!eventId.isString() || eventId.asString().empty()) {
             error = where +
-                    " needs an \"eventId\", \"gamingNetwork\", \"trigger\", \"press\", \"answer\" or \"destroy\" text";
-            error =
-                where + " needs an \"eventId\", \"gamingNetwork\", \"trigger\", \"press\", \"answer\" or \"call\" text";
+                    " needs an \"eventId\", \"gamingNetwork\", \"trigger\", \"press\", \"answer\", \"destroy\" or " +
+                    "\"call\" text";
             return std::nullopt;
         }
         if (kind == ScheduledEvent::Kind::Back && record->get("back") != runtime::Value(true)) {

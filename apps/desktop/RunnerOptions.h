@@ -40,19 +40,13 @@ extern const char* const kUsage;
 // What to do at the start of a frame (frames count from 1): a host event on the bus ({"eventId"}), a game-server
 // event ({"gamingNetwork"}), one of the running entry's triggers ({"trigger": "kill"}), a button press ({"press",
 // optional "scene" and "parent"}), the back key ({"back": true}), or the answer a player or the system gives
-// ({"answer": "alert" | "share" | "permission", "value"}), a tap on a player's avatar ({"avatarTouch": USER_ID}), or
-// the end of a launched package ({"destroy": ASSET}).
-struct ScheduledEvent {
-    enum class Kind { Host, GamingNetwork, Trigger, Press, Back, Answer, Suspend, AvatarTouch, Destroy };
-    long frame = 1;
-    std::string eventId;     // the event id, the trigger's name, the button's id, the answer's kind or the asset
-    runtime::Value payload;  // the event's payload, the answer's value or a suspension's seconds
-// ({"answer": "alert" | "share" | "permission", "value"}), or a call of a module's function ({"call":
+// ({"answer": "alert" | "share" | "permission", "value"}), a tap on a player's avatar ({"avatarTouch": USER_ID}),
+// the end of a launched package ({"destroy": ASSET}), or a call of a module's function ({"call":
 // "MODULE.FUNCTION", "args": [...]}).
 struct ScheduledEvent {
-    enum class Kind { Host, GamingNetwork, Trigger, Press, Back, Answer, Suspend, Call };
+    enum class Kind { Host, GamingNetwork, Trigger, Press, Back, Answer, Suspend, AvatarTouch, Destroy, Call };
     long frame = 1;
-    std::string eventId;     // the event id, the trigger's name, the button's id, the answer's kind or the call
+    std::string eventId;  // the event id, the trigger's name, the button's id, the answer's kind, the asset or the call
     runtime::Value payload;  // the event's payload, the answer's value, a suspension's seconds or a call's arguments
     Kind kind = Kind::Host;
     std::string scene{};   // a press: the scene's id, else the popup on screen's

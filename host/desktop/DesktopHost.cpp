@@ -70,11 +70,11 @@ DesktopHost::DesktopHost(DesktopSettings settings) : settings_(std::make_shared<
     room_ = std::make_shared<DesktopVenueRoom>(*this, settings_);
     addModule(std::make_shared<DesktopUsers>(journal(), settings_, room_));
     addModule(std::make_shared<DesktopPortalManager>(journal(), settings_));
-    addModule(std::make_shared<DesktopVindelEngine>(journal(), settings_, room_));
+    addModule(std::make_shared<DesktopVindelEngine>(*this, journal(), settings_, room_));
     addModule(std::make_shared<DesktopAvatar>(journal(), room_));
     addModule(std::make_shared<DesktopUserProfile>(journal(), room_));
-    addModule(std::make_shared<DesktopSoundEngine>(journal()));
-    addModule(std::make_shared<DesktopCDSHandler>(journal()));
+    addModule(std::make_shared<DesktopSoundEngine>(*this, journal()));
+    addModule(std::make_shared<DesktopCDSHandler>(*this, journal()));
     addModule(std::make_shared<DesktopSAS>(*this, journal()));
     addModule(std::make_shared<DesktopVindelFileUtils>(*this, journal()));
     addModule(std::make_shared<DesktopRewardsStore>(*this, journal()));
@@ -85,12 +85,6 @@ DesktopHost::DesktopHost(DesktopSettings settings) : settings_(std::make_shared<
     addModule(std::make_shared<DesktopUserActivityLogger>(*this, journal()));
     auto sales = std::shared_ptr<const DesktopSalesSettings>(settings_, &settings_->sales);
     addModule(std::make_shared<DesktopVelmar>(*this, journal(), sales));
-    addModule(std::make_shared<DesktopVindelEngine>(*this, journal()));
-    addModule(std::make_shared<DesktopSoundEngine>(*this, journal()));
-    addModule(std::make_shared<DesktopCDSHandler>(*this, journal()));
-    addModule(std::make_shared<DesktopSAS>(*this, journal()));
-    addModule(std::make_shared<DesktopVindelFileUtils>(*this, journal()));
-    addModule(std::make_shared<DesktopRewardsStore>(*this, journal()));
     addModule(std::make_shared<DesktopCostumesCacheManager>(*this, journal(), settings_));
     for (const auto& name : settings_->withoutModules) removeModule(name);
     for (const auto& member : settings_->withoutMembers) withholdMember(member);

@@ -193,18 +193,6 @@ bool DesktopSettings::apply(std::string_view key, std::string_view value, std::s
         {"venue.room", [&] { return text(venueRoom, false); }},
         {"venue.showUserProfile", [&] { return flag(showUserProfile); }},
         {"gamesMenu.folder", [&] { return text(gamesMenuFolder, false); }},
-        {"withoutModules",
-         [&] {
-             withoutModules.clear();
-             size_t at = 0;
-             while (at <= value.size()) {
-                 auto end = std::min(value.find(',', at), value.size());
-                 auto name = trimSpace(value.substr(at, end - at));
-                 if (!name.empty()) withoutModules.emplace_back(name);
-                 at = end + 1;
-             }
-             return true;
-         }},
         {"withoutModules", [&] { return names(withoutModules); }},
         {"withoutMembers", [&] { return names(withoutMembers); }},
         {"app.name", [&] { return text(app.name, false); }},

@@ -52,56 +52,30 @@ private:
     std::shared_ptr<const DesktopSettings> settings_;
 };
 
-// The room's avatars; whether bubbles may open is the setting venue.showUserProfile.
+// The room's avatars; whether bubbles may open is the setting venue.showUserProfile. No 3D venue on the desktop:
+// the venue flags are kept and written as a log line.
 class DesktopVindelEngine : public VindelEngine {
 public:
-    DesktopVindelEngine(Journal& journal, std::shared_ptr<const DesktopSettings> settings,
+    DesktopVindelEngine(Host& host, Journal& journal, std::shared_ptr<const DesktopSettings> settings,
                         std::shared_ptr<DesktopVenueRoom> room)
-        : VindelEngine(journal), settings_(std::move(settings)), room_(std::move(room)) {}
+        : VindelEngine(journal), host_(host), settings_(std::move(settings)), room_(std::move(room)) {}
+    const std::vector<std::string>& venueFlags() const { return flags_; }
 
 protected:
     runtime::TableRef doGetActiveGroupUsers() override;
     bool doShouldShowUserProfile() override { return settings_->showUserProfile; }
     runtime::Value doHitTestMovingItems(const runtime::TableRef& point) override;
-
-private:
-    std::shared_ptr<const DesktopSettings> settings_;
-    std::shared_ptr<DesktopVenueRoom> room_;
-};
-
-// The lobby music's mute state lives for the run; the desktop plays no music.
-class DesktopSoundEngine : public SoundEngine {
-public:
-    using SoundEngine::SoundEngine;
-
-protected:
-    bool doIsBackgroundMusicMuted() override { return backgroundMusicMuted_; }
-    void doMuteBackgroundMusic() override { backgroundMusicMuted_ = true; }
-    void doUnmuteBackgroundMusic() override { backgroundMusicMuted_ = false; }
-
-private:
-    bool backgroundMusicMuted_ = false;
-};
-
-// The desktop has no sales facility of its own: its calls are only journalled.
-class DesktopCDSHandler : public CDSHandler {
-public:
-    using CDSHandler::CDSHandler;
-// No 3D venue on the desktop: the flags are kept and written as a log line.
-class DesktopVindelEngine : public VindelEngine {
-public:
-    DesktopVindelEngine(Host& host, Journal& journal) : VindelEngine(journal), host_(host) {}
-    const std::vector<std::string>& venueFlags() const { return flags_; }
-
-protected:
     void doSetVenueFlags(const std::optional<std::vector<std::string>>& flags) override;
 
 private:
     Host& host_;
+    std::shared_ptr<const DesktopSettings> settings_;
+    std::shared_ptr<DesktopVenueRoom> room_;
     std::vector<std::string> flags_;
 };
 
-// No sound on the desktop: the muted groups and the context group are kept and written as log lines.
+// No sound on the desktop: the lobby music's mute state, the muted groups and the context group are kept for the
+// run, the group calls written as log lines.
 class DesktopSoundEngine : public SoundEngine {
 public:
     DesktopSoundEngine(Host& host, Journal& journal) : SoundEngine(journal), host_(host) {}
@@ -109,11 +83,15 @@ public:
     const runtime::Value& contextSoundGroup() const { return context_; }
 
 protected:
+    bool doIsBackgroundMusicMuted() override { return backgroundMusicMuted_; }
+    void doMuteBackgroundMusic() override { backgroundMusicMuted_ = true; }
+    void doUnmuteBackgroundMusic() override { backgroundMusicMuted_ = false; }
     void doSetMuteBySoundGroup(int group, bool mute) override;
     void doSetContextSoundGroup(const runtime::Value& group) override;
 
 private:
     Host& host_;
+    bool backgroundMusicMuted_ = false;
     std::set<int> muted_;
     runtime::Value context_;
 };

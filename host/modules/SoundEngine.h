@@ -9,7 +9,11 @@ namespace host {
 class SoundEngine : public HostModule {
 public:
     static constexpr std::string_view kName = "SoundEngine";
-    explicit SoundEngine(Journal& journal) : HostModule(kName, journal) {}
+    static constexpr std::string_view kSetMuteBySoundGroup = "setMuteBySoundGroup";
+    static constexpr std::string_view kSetContextSoundGroup = "setContextSoundGroup";
+    explicit SoundEngine(Journal& journal) : HostModule(kName, journal) {
+        optionalMembers({kSetMuteBySoundGroup, kSetContextSoundGroup});
+    }
     // The lobby's background music: whether it is muted now, and muting or unmuting it (either is harmless when
     // the music already is so).
     bool isBackgroundMusicMuted() {
@@ -17,16 +21,6 @@ public:
     }
     void muteBackgroundMusic() { journalled("muteBackgroundMusic", &SoundEngine::doMuteBackgroundMusic); }
     void unmuteBackgroundMusic() { journalled("unmuteBackgroundMusic", &SoundEngine::doUnmuteBackgroundMusic); }
-
-protected:
-    virtual bool doIsBackgroundMusicMuted() = 0;
-    virtual void doMuteBackgroundMusic() = 0;
-    virtual void doUnmuteBackgroundMusic() = 0;
-    static constexpr std::string_view kSetMuteBySoundGroup = "setMuteBySoundGroup";
-    static constexpr std::string_view kSetContextSoundGroup = "setContextSoundGroup";
-    explicit SoundEngine(Journal& journal) : HostModule(kName, journal) {
-        optionalMembers({kSetMuteBySoundGroup, kSetContextSoundGroup});
-    }
     // Mutes (true) or unmutes (false) every sound of the group.
     void setMuteBySoundGroup(int group, bool mute) {
         journalledIfOffered(kSetMuteBySoundGroup, &SoundEngine::doSetMuteBySoundGroup, group, mute);
@@ -37,6 +31,9 @@ protected:
     }
 
 protected:
+    virtual bool doIsBackgroundMusicMuted() = 0;
+    virtual void doMuteBackgroundMusic() = 0;
+    virtual void doUnmuteBackgroundMusic() = 0;
     virtual void doSetMuteBySoundGroup(int group, bool mute) = 0;
     virtual void doSetContextSoundGroup(const runtime::Value& group) = 0;
 };

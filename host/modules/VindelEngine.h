@@ -15,7 +15,8 @@ namespace host {
 class VindelEngine : public HostModule {
 public:
     static constexpr std::string_view kName = "VindelEngine";
-    explicit VindelEngine(Journal& journal) : HostModule(kName, journal) {}
+    static constexpr std::string_view kSetVenueFlags = "setVenueFlags";
+    explicit VindelEngine(Journal& journal) : HostModule(kName, journal) { optionalMembers({kSetVenueFlags}); }
     // The ids of the players seated in the active machine group, as the values of a list; null without a group.
     runtime::TableRef getActiveGroupUsers() {
         return journalled("getActiveGroupUsers", &VindelEngine::doGetActiveGroupUsers);
@@ -26,13 +27,6 @@ public:
     runtime::Value hitTestMovingItems(const runtime::TableRef& point) {
         return journalled("hitTestMovingItems", &VindelEngine::doHitTestMovingItems, point);
     }
-
-protected:
-    virtual runtime::TableRef doGetActiveGroupUsers() = 0;
-    virtual bool doShouldShowUserProfile() = 0;
-    virtual runtime::Value doHitTestMovingItems(const runtime::TableRef& point) = 0;
-    static constexpr std::string_view kSetVenueFlags = "setVenueFlags";
-    explicit VindelEngine(Journal& journal) : HostModule(kName, journal) { optionalMembers({kSetVenueFlags}); }
     // The 3D venue's rendering and behaviour flags, by name, replacing those set before; nothing clears them all
     // (an empty list is a list, not nothing).
     void setVenueFlags(const std::optional<std::vector<std::string>>& flags = std::nullopt) {
@@ -40,6 +34,9 @@ protected:
     }
 
 protected:
+    virtual runtime::TableRef doGetActiveGroupUsers() = 0;
+    virtual bool doShouldShowUserProfile() = 0;
+    virtual runtime::Value doHitTestMovingItems(const runtime::TableRef& point) = 0;
     virtual void doSetVenueFlags(const std::optional<std::vector<std::string>>& flags) = 0;
 };
 

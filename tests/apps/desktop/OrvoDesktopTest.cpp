@@ -139,8 +139,8 @@ TEST_F(Desktop, BadOptionsAndFilesStopTheRunWithCodeTwo) {
         {{"--launch", path("list.json")}, path("list.json") + " holds no JSON object"},
         {{"--bootstrap", path("broken.json")}, path("broken.json") + " is not JSON"},
         {{"--events", path("badEvents.json")},
-         "event 1 needs an \"eventId\", \"gamingNetwork\", \"trigger\", \"press\", \"answer\" or \"destroy\" text"},
-         "event 1 needs an \"eventId\", \"gamingNetwork\", \"trigger\", \"press\", \"answer\" or \"call\" text"},
+         "event 1 needs an \"eventId\", \"gamingNetwork\", \"trigger\", \"press\", \"answer\", \"destroy\" or \"call\" "
+         "text"},
         {{"--events", path("badBack.json")}, "event 1: \"back\" must be true"},
         {{"--events", path("badAnswer.json")}, "event 1: \"answer\" must be \"alert\", \"share\" or \"permission\""},
         {{"--events", path("badPress.json")}, "event 1: \"parent\" must be a text"},
@@ -502,6 +502,8 @@ TEST_F(Desktop, TheFloatersShowAWinOverTheSignedInPlayer) {
                   "users.myVindelId=42"});
     ASSERT_EQ(r.code, 0) << r.err;
     EXPECT_NE(r.out.find("Floaters: megaWin over 42, winAmount 250000"), std::string::npos) << r.out;
+}
+
 TEST_F(Desktop, CallRowsReachTheClientUtilitiesAndTheSalesService) {
     dir.write("events.json", R"([
       {"frame": 1, "call": "clientUtils/CDSUtils.ShowStore", "args": [null, "123"]},
