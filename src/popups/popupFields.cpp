@@ -31,12 +31,18 @@ Value chequeIdText(const Value& chequeId) {
     return chequeId.isString() ? chequeId : Value(runtime::toText(chequeId));
 }
 
-void collectCheque(std::string_view popup, const Value& chequeId, const runtime::TableRef& flyOut) {
-    if (chequeId.isNil()) {
-        logError(std::string(popup) + " - no chequeId to collect");
+void logNothingToCollect(std::string_view popup, std::string_view what) {
+    logError(std::string(popup) + " - no " + std::string(what) + " to collect");
+}
+
+void collectCheque(std::string_view popup, const Value& chequeId, const runtime::TableRef& flyOut,
+                   const Value& chequeRecord, std::string_view field) {
+    if (!chequeId.truthy()) {
+        logNothingToCollect(popup, field);
         return;
     }
-    if (auto grants = orvo::hostModule<host::GrantCollector>(popup)) grants->acceptCheque(chequeId, Value(flyOut));
+    if (auto grants = orvo::hostModule<host::GrantCollector>(popup))
+        grants->acceptCheque(chequeId, Value(flyOut), chequeRecord);
 }
 
 }  // namespace orvo::popups

@@ -23,7 +23,11 @@ void showNumber(const std::shared_ptr<host::Scene>& scene, const std::string& id
 
 // A cheque id as text when one is given (a number in its shortest form); nothing otherwise, never "nil".
 runtime::Value chequeIdText(const runtime::Value& chequeId);
-// Accepts the cheque with the fly-out record; without a cheque id nothing is accepted and `popup` logs an error.
-void collectCheque(std::string_view popup, const runtime::Value& chequeId, const runtime::TableRef& flyOut);
+// The error line of a collect that has nothing to collect: "POPUP - no WHAT to collect".
+void logNothingToCollect(std::string_view popup, std::string_view what);
+// Accepts the cheque with the fly-out record (none: no fly-out) and, when given, the cheque record; without a
+// cheque id nothing is accepted and `popup` logs an error naming `field`.
+void collectCheque(std::string_view popup, const runtime::Value& chequeId, const runtime::TableRef& flyOut,
+                   const runtime::Value& chequeRecord = {}, std::string_view field = "chequeId");
 
 }  // namespace orvo::popups

@@ -2,6 +2,9 @@
 
 #include "popupUtils.h"
 #include "popups/CDSPopup.h"
+#include "popups/BonusCollectPopup.h"
+#include "popups/BonusRaceSummary.h"
+#include "popups/ChequeCollector.h"
 #include "popups/FBInviteCollectPopup.h"
 #include "popups/FBInvitePopup.h"
 #include "popups/GenericPopup.h"
@@ -17,6 +20,8 @@
 #include "popups/NextLevelPopup.h"
 #include "popups/NotificationPermission.h"
 #include "popups/PopupBase.h"
+#include "popups/RavloCouponFailurePopup.h"
+#include "popups/RavloCouponSuccessPopup.h"
 #include "popups/ReceicedPlayInvitePopup.h"
 #include "popups/SupportNotificationPopup.h"
 #include "popups/TosReAcceptPopup.h"
@@ -43,6 +48,11 @@ void registerPopups(runtime::ModuleCatalog& catalog) {
     catalog.add("popups/ReceicedPlayInvitePopup", popups::loadPopupScript<popups::ReceicedPlayInvitePopup>);
     catalog.add("popups/SupportNotificationPopup", popups::loadPopupScript<popups::SupportNotificationPopup>);
     catalog.add("popups/TosReAcceptPopup", popups::loadPopupScript<popups::TosReAcceptPopup>);
+    catalog.add("popups/BonusCollectPopup", popups::loadPopupScript<popups::BonusCollectPopup>);
+    catalog.add("popups/BonusRaceSummary", popups::loadPopupScript<popups::BonusRaceSummary>);
+    catalog.add("popups/ChequeCollector", popups::loadPopupScript<popups::ChequeCollector>);
+    catalog.add("popups/RavloCouponSuccessPopup", popups::loadPopupScript<popups::RavloCouponSuccessPopup>);
+    catalog.add("popups/RavloCouponFailurePopup", popups::loadPopupScript<popups::RavloCouponFailurePopup>);
 }
 
 }  // namespace orvo
