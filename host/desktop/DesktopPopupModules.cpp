@@ -23,7 +23,8 @@ std::string lower(std::string_view text) {
 }  // namespace
 
 void DesktopGrantCollector::collected(const std::string& what, const Value& id, const Value& dobbersParams) {
-    std::string line = "GrantCollector: " + what + " " + runtime::toText(id);
+    std::string line = "GrantCollector: " + what;
+    if (!id.isNil()) line += " " + runtime::toText(id);
     line += dobbersParams.isTable() ? " collected with the coin fly-out" : " collected";
     host_.write(line);
 }
@@ -40,7 +41,8 @@ void DesktopGrantCollector::acceptGrant(const Value& grantType, const Value& dob
 
 void DesktopGrantCollector::acceptCoupon(const Value& token, const Value& dobbersParams) {
     record("acceptCoupon", {token, dobbersParams});
-    collected("coupon", token, dobbersParams);
+    // The token redeems the coupon: it is never printed.
+    collected("coupon", {}, dobbersParams);
 }
 
 bool isLaunchableUrl(std::string_view url, std::string_view appScheme) {

@@ -53,7 +53,7 @@ void BonusCollectPopup::init(const TableRef& params) {
     showAmount();
     readAssetData();
     fillFields(viewParams);
-    if (analytics) analytics->reportAnalytics("cheque_collection", "view", "view_collect_popup", viewParams);
+    report("cheque_collection", "view", "view_collect_popup", viewParams);
     showPicture();
 }
 

@@ -23,7 +23,7 @@ void BonusRaceSummary::init(const TableRef& params) {
     wire("collect",
          runtime::Function::method<&BonusRaceSummary::onCollect, BonusRaceSummary>("BonusRaceSummary.onCollect"));
     show();
-    report();
+    reportSummary();
 }
 
 void BonusRaceSummary::show() {
@@ -49,21 +49,21 @@ void BonusRaceSummary::show() {
     }
 }
 
-void BonusRaceSummary::report() const {
+void BonusRaceSummary::reportSummary() const {
     auto analytics = orvo::hostModule<host::Analytics>();
     if (!analytics) return;
     const auto& in = initParamsTable_;
-    analytics->reportAnalytics("raceBonus", "summary", "showUserSummary",
-                               Table::record({{"racerId", in->get("racerId")},
-                                              {"raceRoundId", in->get("raceRoundId")},
-                                              {"xp", analytics->getXP()},
-                                              {"balance", analytics->getBalance()},
-                                              {"casinoLevel", analytics->getCasinoLevel()},
-                                              {"gameBrand", in->get("UIName")},
-                                              {"bonusCredits", in->get("credits")},
-                                              {"racerScore", in->get("multiplier")},
-                                              {"totalWin", in->get("totalWin")},
-                                              {"state", in->get("shownState")}}));
+    report("raceBonus", "summary", "showUserSummary",
+           Table::record({{"racerId", in->get("racerId")},
+                          {"raceRoundId", in->get("raceRoundId")},
+                          {"xp", analytics->getXP()},
+                          {"balance", analytics->getBalance()},
+                          {"casinoLevel", analytics->getCasinoLevel()},
+                          {"gameBrand", in->get("UIName")},
+                          {"bonusCredits", in->get("credits")},
+                          {"racerScore", in->get("multiplier")},
+                          {"totalWin", in->get("totalWin")},
+                          {"state", in->get("shownState")}}));
 }
 
 Value BonusRaceSummary::onCollect(runtime::Args) {

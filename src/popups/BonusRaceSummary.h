@@ -16,7 +16,7 @@ public:
 
 private:
     void show();
-    void report() const;
+    void reportSummary() const;
     Value onCollect(runtime::Args);
 
     Value chequeId_;

@@ -9,9 +9,6 @@ class RavloCouponFailurePopup : public PopupBase {
 public:
     std::string_view className() const override { return "RavloCouponFailurePopup"; }
     void init(const TableRef& params) override;
-
-private:
-    Value onClose(runtime::Args);
 };
 
 }  // namespace orvo::popups

@@ -4,6 +4,7 @@
 #include "popups/CDSPopup.h"
 #include "popups/BonusCollectPopup.h"
 #include "popups/BonusRaceSummary.h"
+#include "popups/CDSRewardCoupon.h"
 #include "popups/ChequeCollector.h"
 #include "popups/FBInviteCollectPopup.h"
 #include "popups/FBInvitePopup.h"
@@ -53,6 +54,7 @@ void registerPopups(runtime::ModuleCatalog& catalog) {
     catalog.add("popups/ChequeCollector", popups::loadPopupScript<popups::ChequeCollector>);
     catalog.add("popups/RavloCouponSuccessPopup", popups::loadPopupScript<popups::RavloCouponSuccessPopup>);
     catalog.add("popups/RavloCouponFailurePopup", popups::loadPopupScript<popups::RavloCouponFailurePopup>);
+    catalog.add("popups/CDSRewardCoupon", popups::loadPopupScript<popups::CDSRewardCoupon>);
 }
 
 }  // namespace orvo

@@ -4,7 +4,11 @@
 
 #include "host/desktop/DesktopAppConfig.h"
 #include "host/desktop/DesktopModules.h"
+#include "host/modules/CDSHandler.h"
+#include "host/test/TestServerTimeManager.h"
+#include "popups/PopupBase.h"
 #include "popups/PopupFixture.h"
+#include "runtime/NumberText.h"
 
 namespace {
 
@@ -346,6 +350,98 @@ TEST_F(ChequePopupsTest, APartnerCouponsRewardIsCollectedFromThePopupsCentreAndA
     EXPECT_EQ(
         count("Scene", "playSound") + count("GrantCollector", "acceptCheque") + count("Analytics", "reportAnalytics"),
         0u);
+}
+
+// ---- CDSRewardCoupon
+
+struct CouponTest : ChequePopupsTest {
+    static TableRef coupon(std::initializer_list<std::pair<const char*, Value>> more = {}) {
+        auto r = Table::record({{"id", "c-7"},
+                                {"flowId", "f-1"},
+                                {"ruleId", "r-1"},
+                                {"sourceName", "lobby"},
+                                {"mainResourceName", "coupon_pack"},
+                                {"contentType", "coupon"},
+                                {"amount", 500},
+                                {"token", "secret-token"},
+                                {"couponId", "cp-1"},
+                                {"couponType", "coins"}});
+        for (const auto& [k, v] : more) r->set(k, v);
+        return r;
+    }
+    void popupLoaded(const Value& popupId) {
+        host.module<host::Events>()->dispatch("POPUP_LOADED", Value(Table::record({{"popupId", popupId}})));
+    }
+    size_t listening() const { return host.module<host::Events>()->listenerCount("POPUP_LOADED"); }
+};
+
+TEST_F(CouponTest, ItsOwnArrivalOnScreenReportsTheViewAndCollectingUsesTheCoupon) {
+    host.analytics()->values().xp = 10;
+    host.analytics()->values().balance = 20;
+    host.analytics()->values().casinoLevel = 3;
+    show("CDSRewardCoupon", coupon());
+    const Fields expected{{"xp", 10},           {"balance", 20},         {"casinoLevel", 3},
+                          {"flowId", "f-1"},    {"sourceName", "lobby"}, {"asset", "coupon_pack"},
+                          {"cName", "c-7"},     {"cType", "coupon"},     {"fallBack", "nil"},
+                          {"couponId", "cp-1"}, {"couponType", "coins"}, {"couponParams", "500"}};
+    EXPECT_EQ(reports("viewCoupon"), std::vector<Fields>{expected});  // the host's "POPUP_LOADED" on showing it
+    auto listen = calls("Events", "listenTo");
+    ASSERT_FALSE(listen.empty());
+    EXPECT_EQ(listen.back().at(3), Value("c-7" + runtime::numberText(host.serverTime()->getServerTime())));
+    EXPECT_EQ(text("itemAmount"), Value("500"));
+    EXPECT_EQ(calls("Scene", "playSound").size(), 2u);
+
+    Value uId = popups->shownState()->global("_module").as<orvo::popups::PopupBase>()->initParamsTable()->get("uId");
+    popupLoaded(runtime::toText(uId));  // another kind of id
+    popupLoaded(Value());
+    EXPECT_EQ(reports("viewCoupon").size(), 1u);
+
+    ASSERT_TRUE(press("collectBtn"));
+    auto coupons = calls("GrantCollector", "acceptCoupon");
+    ASSERT_EQ(coupons.size(), 1u);
+    EXPECT_EQ(coupons[0].at(0), Value("secret-token"));
+    EXPECT_EQ(flyOutOf(coupons[0].at(1)), flyOut(300, 330, 0.8));
+    auto updates = calls("CDSHandler", "callCDSUpdate");
+    ASSERT_EQ(updates.size(), 1u);
+    EXPECT_EQ(flat(updates[0].at(0)), (Fields{{"couponUsed", "cp-1"}}));
+    EXPECT_EQ(reports("clickCoupon"), std::vector<Fields>{expected});
+    EXPECT_FALSE(popups->isPopupShown());
+    EXPECT_EQ(listening(), 0u);
+    for (const auto& line : host.printed()) EXPECT_EQ(line.find("secret-token"), std::string::npos) << line;
+
+    popupLoaded(uId);
+    EXPECT_EQ(reports("viewCoupon").size(), 1u);
+}
+
+TEST_F(CouponTest, TheCloseButtonReportsAClickWithoutACollectAndTheSalesFacilityIsOptional) {
+    show("CDSRewardCoupon", coupon({{"fallBack", true}}));
+    ASSERT_TRUE(press("okBtn"));
+    auto clicks = reports("clickCoupon");
+    ASSERT_EQ(clicks.size(), 1u);
+    EXPECT_EQ(clicks[0].at("fallBack"), Value("true"));
+    EXPECT_EQ(count("GrantCollector", "acceptCoupon") + count("CDSHandler", "callCDSUpdate"), 0u);
+    EXPECT_FALSE(popups->isPopupShown());
+    EXPECT_EQ(listening(), 0u);
+
+    host.removeModule<host::CDSHandler>();
+    host.clearPrinted();
+    show("CDSRewardCoupon", coupon({{"id", Value()}, {"amount", Value()}}));
+    EXPECT_EQ(calls("Events", "listenTo").back().at(3), Value(runtime::numberText(host.serverTime()->getServerTime())));
+    std::weak_ptr<runtime::Object> popup = popups->shownState()->global("_module").asObject();
+    ASSERT_TRUE(press("collectBtn"));
+    EXPECT_EQ(count("GrantCollector", "acceptCoupon"), 1u);
+    EXPECT_FALSE(reports("clickCoupon").back().count("couponParams"));
+    EXPECT_FALSE(reports("clickCoupon").back().count("cName"));
+    EXPECT_FALSE(popups->isPopupShown());
+    EXPECT_FALSE(printed("[ERROR] CDSRewardCoupon - the host offers no CDSHandler"));
+    host.frame(1.0 / 60);
+    EXPECT_TRUE(popup.expired());
+
+    // Without a token nothing is accepted, and that is said.
+    show("CDSRewardCoupon", coupon({{"token", Value()}}));
+    ASSERT_TRUE(press("collectBtn"));
+    EXPECT_EQ(count("GrantCollector", "acceptCoupon"), 1u);
+    EXPECT_TRUE(printed("[ERROR] CDSRewardCoupon - no token to collect"));
 }
 
 }  // namespace

@@ -24,7 +24,7 @@ TEST(DesktopGrantCollector, CollectsAreJournalledAndLogged) {
     EXPECT_TRUE(host::Journal::matches(cheque[0].args.at(1), Value(fly)));
     EXPECT_EQ(host.printed(), (std::vector<std::string>{"GrantCollector: cheque c1 collected with the coin fly-out",
                                                         "GrantCollector: grant levelUp collected",
-                                                        "GrantCollector: coupon tok collected with the coin fly-out"}));
+                                                        "GrantCollector: coupon collected with the coin fly-out"}));
 }
 
 TEST(DesktopWebUtils, OnlyHttpHttpsAndTheAppsOwnSchemeOpen) {
