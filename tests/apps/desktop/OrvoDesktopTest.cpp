@@ -316,6 +316,49 @@ TEST_F(Desktop, APopupOpensFromItsParamsAndAPressRowClosesIt) {
     EXPECT_NE(unknown.out.find("Popup: no popup named NoSuchPopup; nothing is shown"), std::string::npos);
 }
 
+TEST_F(Desktop, EachCollectPopupOpensAndAPressOnItsCollectButtonCollectsAndCloses) {
+    struct Case {
+        const char* popup;
+        const char* params;
+        const char* button;
+        const char* collect;  // the GrantCollector call, none for a popup that only closes
+        const char* id;
+    };
+    const Case cases[] = {
+        {"BonusCollectPopup", R"({"amount": 1000, "chequeId": 41})", "collectBtn", "acceptCheque", "41"},
+        {"BonusRaceSummary", R"({"chequeId": "r-2", "totalWin": "250", "racerId": 2})", "collect", "acceptCheque",
+         "r-2"},
+        {"ChequeCollector", R"({"grantType": "daily", "amount": 300})", "ok", "acceptGrant", "daily"},
+        {"CDSRewardCoupon", R"({"id": "c-7", "token": "tok-1", "couponId": "cp-1", "amount": 500})", "collectBtn",
+         "acceptCoupon", "tok-1"},
+        {"RavloCouponSuccessPopup", R"({"rewardChequeId": "rv-1", "rewardAmount": 2500})", "collectBtn", "acceptCheque",
+         "rv-1"},
+        {"RavloCouponFailurePopup", "{}", "okBtn", nullptr, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.popup);
+        dir.write("params.json", c.params);
+        dir.write("events.json", std::string(R"([{"frame": 2, "press": ")") + c.button + R"("}])");
+        auto r = run({"--popup", c.popup, "--params", path("params.json"), "--events", path("events.json"), "--journal",
+                      path("journal.jsonl"), "--frames", "3"});
+        ASSERT_EQ(r.code, 0) << r.err;
+        EXPECT_EQ(r.err.find("Sanitizer"), std::string::npos) << r.err;
+        int collected = 0, closed = 0, loaded = 0;
+        for (const auto& line : journal("journal.jsonl")) {
+            if (line["module"] == "Events" && line["call"] == "dispatch" && line["args"][0] == "POPUP_LOADED") ++loaded;
+            if (line["module"] == "Popup" && line["call"] == "closePopup") closed = line["frame"];
+            if (c.collect && line["module"] == "GrantCollector" && line["call"] == c.collect) {
+                collected = line["frame"];
+                EXPECT_EQ(line["args"][0], c.id);
+                EXPECT_TRUE(line["args"][1].contains("startingPoint")) << line;
+            }
+        }
+        EXPECT_EQ(loaded, 1);
+        EXPECT_EQ(collected, c.collect ? 2 : 0);
+        EXPECT_EQ(closed, 2);
+    }
+}
+
 TEST_F(Desktop, TheLobbysLevelUpOpensTheLevelUpPopupWhichClosesAfterTenSecondsAndCollects) {
     dir.write("events.json", R"([{"frame": 5, "eventId": "LevelProgressUpdateEvent", "payload": {"levelUp": true,
         "level": 6, "bonusCoins": 1000, "nextLevelMaxBet": 60, "balance": 5000, "balanceVersion": -1,
