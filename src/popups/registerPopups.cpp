@@ -1,9 +1,9 @@
 #include "popups/registerPopups.h"
 
 #include "popupUtils.h"
-#include "popups/CDSPopup.h"
 #include "popups/BonusCollectPopup.h"
 #include "popups/BonusRaceSummary.h"
+#include "popups/CDSPopup.h"
 #include "popups/CDSRewardCoupon.h"
 #include "popups/ChequeCollector.h"
 #include "popups/FBInviteCollectPopup.h"
