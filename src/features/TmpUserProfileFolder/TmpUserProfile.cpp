@@ -1,10 +1,10 @@
 #include "features/TmpUserProfileFolder/TmpUserProfile.h"
 
-#include <charconv>
 #include <cmath>
 #include <utility>
 #include <vector>
 
+#include "clientUtils/UxUtils.h"
 #include "host/modules/Analytics.h"
 #include "host/modules/Avatar.h"
 #include "host/modules/DownloadManager.h"
@@ -79,13 +79,6 @@ std::string textOf(const Value& v) {
     return {};
 }
 
-std::optional<double> positive(std::string_view text) {
-    double n = 0;
-    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), n);
-    if (ec != std::errc() || end != text.data() + text.size() || !(n > 0) || !std::isfinite(n)) return std::nullopt;
-    return n;
-}
-
 double numberOr(const Value& v, double fallback) { return v.isNumber() ? v.asNumber() : fallback; }
 
 // An event record the handler may write into; the bus gives each listener its own copy.
@@ -93,36 +86,12 @@ TableRef recordOf(const Value& event) { return event.isTable() ? event.asTable()
 
 }  // namespace
 
-TmpUserProfile::TargetResolution TmpUserProfile::getFixedTargetResolutionHorizontal(double screenW, double screenH,
-                                                                                    const std::string& formFactor) {
-    TargetResolution out;
-    out.resolution = formFactor;
-    auto cut = formFactor.find('_');
-    auto formW = cut == std::string::npos ? std::nullopt : positive(std::string_view(formFactor).substr(0, cut));
-    auto formH = cut == std::string::npos ? std::nullopt : positive(std::string_view(formFactor).substr(cut + 1));
-    if (!formW || !formH) return out;
-    out.width = *formW;
-    out.height = *formH;
-    if (!(screenW > 0 && screenH > 0) || !std::isfinite(screenW) || !std::isfinite(screenH)) return out;
-    // w * H / h rather than w / (h / H): a screen of the form factor's own aspect lands on a whole number.
-    out.width = std::floor(screenW * *formH / screenH);
-    out.widthDiff = out.width - *formW;
-    out.scale = out.width / *formW;
-    out.resolution = runtime::numberText(out.width) + "_" + runtime::numberText(*formH);
-    return out;
-}
-
 void TmpUserProfile::init(const TableRef& params) {
     listenerId = kListenerId;
     isActiveMode = false;
     profileBlocked = false;
     currUP = {};
-    double w = 0, h = 0;
-    if (auto screen = hostModule<host::Screen>("TmpUserProfile:init"))
-        if (auto size = screen->size()) w = numberOr(size->get("w"), 0), h = numberOr(size->get("h"), 0);
-    std::string formFactor;
-    if (auto app = hostModule<host::PlatformAppData>("TmpUserProfile:init")) formFactor = app->getGraphicFormFactor();
-    auto target = getFixedTargetResolutionHorizontal(w, h, formFactor);
+    auto target = UxUtils::getFixedTargetResolutionHorizontal();
     scaleX = target.scale;
 
     auto scenes = hostModule<host::GameScene>("TmpUserProfile:init");

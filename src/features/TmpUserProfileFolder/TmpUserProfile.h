@@ -29,18 +29,6 @@ public:
     void init(const runtime::TableRef& params) override;
     void destroy() override;
 
-    struct TargetResolution {
-        std::string resolution;  // "W_H"
-        double width = 0;
-        double height = 0;
-        double widthDiff = 0;
-        double scale = 1;
-    };
-    // The form factor's height with the screen's aspect ratio; the form factor itself (scale 1) when the screen
-    // or the form factor cannot be read.
-    static TargetResolution getFixedTargetResolutionHorizontal(double screenW, double screenH,
-                                                               const std::string& formFactor);
-
     void onSceneLoaded(const runtime::Value& result);
     void startActiveMode(const runtime::Value& event);
     void endActiveMode();

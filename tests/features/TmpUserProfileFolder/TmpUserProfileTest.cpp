@@ -60,32 +60,6 @@ struct Bubble : venuetest::VenueFixture {
 
 }  // namespace
 
-TEST(TmpUserProfileTarget, KeepsTheFormFactorsHeightWithTheScreensAspect) {
-    struct Case {
-        double w, h;
-        const char* formFactor;
-        const char* resolution;
-        double scale;
-    } cases[] = {
-        {2436, 1125, "1136_640", "1385_640", 1385.0 / 1136},
-        {1136, 640, "1136_640", "1136_640", 1},
-        {2272, 1280, "1136_640", "1136_640", 1},  // the same aspect lands on the whole width
-        {1920, 1080, "1920_1080", "1920_1080", 1},
-        {2436, 1125, "junk", "junk", 1},
-        {0, 1125, "1136_640", "1136_640", 1},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h) + " " + c.formFactor);
-        auto t = Profile::getFixedTargetResolutionHorizontal(c.w, c.h, c.formFactor);
-        EXPECT_EQ(t.resolution, c.resolution);
-        EXPECT_DOUBLE_EQ(t.scale, c.scale);
-    }
-    auto t = Profile::getFixedTargetResolutionHorizontal(2436, 1125, "1136_640");
-    EXPECT_EQ(t.width, 1385);
-    EXPECT_EQ(t.height, 640);
-    EXPECT_EQ(t.widthDiff, 249);
-}
-
 TEST_F(Bubble, LoadsItsSceneForTheScreenAndPutsItOnThePopupLayer) {
     host.settings().screenWidth = 2436;
     host.settings().screenHeight = 1125;
