@@ -119,6 +119,10 @@ void DesktopScriptUtils::doUpdateOnInternalAttPopupClosed() {
                 (answer ? ", answered " + runtime::toText(*answer) : std::string()));
 }
 
+void DesktopScriptUtils::doRequestInAppReview() { host_.write("ScriptUtils: the review prompt asked for"); }
+
+void DesktopScriptUtils::doSendUserToStore() { host_.write("ScriptUtils: the store page asked for"); }
+
 TableRef DesktopScriptUtils::jsonFileToScriptTable(const Value& path, const Value& optional) {
     record("jsonFileToScriptTable", {path, optional});
     if (!path.isString()) return nullptr;

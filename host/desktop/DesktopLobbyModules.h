@@ -51,8 +51,8 @@ private:
 
 // Memory is as the setting utils.memoryLow says; a reset and login restarts nothing on the desktop, it is
 // counted and written as a log line. The social sign-in state is the setting utils.fbConnected; sign-in, game
-// requests, FAQ and support screens are log lines, and the tracking-consent step takes the next "permission"
-// answer.
+// requests, FAQ and support screens, the review prompt and the store page are log lines, and the tracking-consent step
+// takes the next "permission" answer.
 class DesktopScriptUtils : public ScriptUtils {
 public:
     DesktopScriptUtils(Host& host, Journal& journal, std::shared_ptr<const DesktopLobbySettings> settings)
@@ -72,6 +72,8 @@ protected:
     void doOpenSingleFAQ(const runtime::Value& faqId) override;
     void doOpenSupportDialog() override;
     void doUpdateOnInternalAttPopupClosed() override;
+    void doRequestInAppReview() override;
+    void doSendUserToStore() override;
 
 private:
     Host& host_;

@@ -40,6 +40,10 @@ public:
     void updateOnInternalAttPopupClosed() {
         journalled("updateOnInternalAttPopupClosed", &ScriptUtils::doUpdateOnInternalAttPopupClosed);
     }
+    // The operating system's review prompt, and the app's page in its store; what the player does there is the
+    // platform's.
+    void requestInAppReview() { journalled("requestInAppReview", &ScriptUtils::doRequestInAppReview); }
+    void sendUserToStore() { journalled("sendUserToStore", &ScriptUtils::doSendUserToStore); }
 
 protected:
     virtual void doConnectToFB() = 0;
@@ -49,6 +53,8 @@ protected:
     virtual void doOpenSingleFAQ(const runtime::Value& faqId) = 0;
     virtual void doOpenSupportDialog() = 0;
     virtual void doUpdateOnInternalAttPopupClosed() = 0;
+    virtual void doRequestInAppReview() = 0;
+    virtual void doSendUserToStore() = 0;
 };
 
 }  // namespace host
