@@ -9,6 +9,7 @@
 #include "popups/FBInviteCollectPopup.h"
 #include "popups/FBInvitePopup.h"
 #include "popups/GenericPopup.h"
+#include "popups/InnerGamePopup.h"
 #include "popups/InternalAttPopup.h"
 #include "popups/InviteCollectPopup.h"
 #include "popups/InviteErrorPopup.h"
@@ -23,7 +24,9 @@
 #include "popups/PopupBase.h"
 #include "popups/RavloCouponFailurePopup.h"
 #include "popups/RavloCouponSuccessPopup.h"
+#include "popups/RateUs.h"
 #include "popups/ReceicedPlayInvitePopup.h"
+#include "popups/SlotComingSoonPopup.h"
 #include "popups/SupportNotificationPopup.h"
 #include "popups/TosReAcceptPopup.h"
 
@@ -55,6 +58,9 @@ void registerPopups(runtime::ModuleCatalog& catalog) {
     catalog.add("popups/RavloCouponSuccessPopup", popups::loadPopupScript<popups::RavloCouponSuccessPopup>);
     catalog.add("popups/RavloCouponFailurePopup", popups::loadPopupScript<popups::RavloCouponFailurePopup>);
     catalog.add("popups/CDSRewardCoupon", popups::loadPopupScript<popups::CDSRewardCoupon>);
+    catalog.add("popups/InnerGamePopup", popups::loadPopupScript<popups::InnerGamePopup>);
+    catalog.add("popups/SlotComingSoonPopup", popups::loadPopupScript<popups::SlotComingSoonPopup>);
+    catalog.add("popups/RateUs", popups::loadPopupScript<popups::RateUs>);
 }
 
 }  // namespace orvo

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "host/desktop/DesktopComponentManager.h"
+#include "host/desktop/DesktopModules.h"
 #include "host/desktop/DesktopPopup.h"
 #include "host/modules/Events.h"
 #include "host/scene/FrameGameScene.h"
@@ -56,6 +57,24 @@ struct PopupFixture : ::testing::Test {
     bool press(const std::string& buttonId) {
         auto s = scene();
         return s && scenes->pressButton(Value(s), Value(buttonId));
+    }
+    // The button `buttonId` inside the entity `holder`, for buttons that share their id.
+    bool pressIn(const std::string& holder, const std::string& buttonId) {
+        auto s = scene();
+        return s && scenes->pressButton(Value(s), Value(buttonId), true, Value(s->get(Value(holder))));
+    }
+    // "feature/context/action" of every analytics report, in order.
+    std::vector<std::string> reportNames() const {
+        std::vector<std::string> out;
+        for (const auto& r : host.analytics()->reports()) out.push_back(r.feature + "/" + r.context + "/" + r.action);
+        return out;
+    }
+    // The parameters of the last report of that action, or null.
+    TableRef paramsOf(const std::string& action) const {
+        TableRef out;
+        for (const auto& r : host.analytics()->reports())
+            if (r.action == action) out = r.params;
+        return out;
     }
     // The payloads of the bus events of that id, in order.
     std::vector<Value> dispatched(const std::string& eventId) const {
