@@ -435,6 +435,47 @@ TEST_F(Desktop, ASalesPopupOpensFromItsParamsAndABuyPressEndsInDoBuy) {
         << r.out;
 }
 
+// The rating popup by press rows: the five star buttons share one id, so the rows name their holder.
+TEST_F(Desktop, TheRatingPopupPicksStarsAndRatesByPressRows) {
+    dir.write("events.json", R"([{"frame": 2, "press": "rateBtn"}, {"frame": 3, "press": "starBtn", "parent": "star5"},
+        {"frame": 4, "press": "starBtn", "parent": "star2"}, {"frame": 5, "press": "rateBtn"},
+        {"frame": 6, "press": "radioBtn", "parent": "radio3"}, {"frame": 7, "press": "submitBtn"}])");
+    auto r = run(
+        {"--popup", "RateUs", "--events", path("events.json"), "--journal", path("journal.jsonl"), "--frames", "8"});
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.err.find("Sanitizer"), std::string::npos) << r.err;
+    EXPECT_NE(r.out.find("GameScene.pressButton: the button \"rateBtn\" is disabled"), std::string::npos) << r.out;
+    std::vector<std::string> reports;
+    std::string picked, answer, rated;
+    int closeFrame = 0;
+    for (const auto& line : journal("journal.jsonl")) {
+        std::string call = std::string(line["module"]) + "." + std::string(line["call"]);
+        if (call == "Analytics.reportAnalytics") {
+            std::string action = line["args"][2];
+            reports.push_back(action + "@" + std::to_string(int(line["frame"])));
+            if (action == "pickStar") picked = line["args"][3]["stars"];
+            if (action == "submitAnswer") answer = line["args"][3]["answer"];
+        }
+        if (call == "CDSHandler.callCDSUpdate") rated = line["args"][0]["rateStars"];
+        if (call == "Popup.closePopup") closeFrame = line["frame"];
+    }
+    EXPECT_EQ(reports,
+              (std::vector<std::string>{"viewPopup@0", "pickStar@3", "submitRate@5", "viewPopup@5", "submitAnswer@7"}));
+    EXPECT_EQ(picked, "5");
+    EXPECT_EQ(rated, "2");
+    EXPECT_EQ(answer, "0_0_1_0_0");
+    EXPECT_EQ(closeFrame, 7);
+
+    // A rating at the store's minimum sends the player to the store.
+    dir.write("params.json", R"({"rateUsRange": "1,2"})");
+    dir.write("store.json",
+              R"([{"frame": 2, "press": "starBtn", "parent": "star2"}, {"frame": 3, "press": "rateBtn"}])");
+    auto store =
+        run({"--popup", "RateUs", "--params", path("params.json"), "--events", path("store.json"), "--frames", "4"});
+    ASSERT_EQ(store.code, 0) << store.err;
+    EXPECT_NE(store.out.find("ScriptUtils: the store page asked for"), std::string::npos) << store.out;
+}
+
 TEST_F(Desktop, ASuspendRowReachesTheDemoPackagesDetectorAsOneLongFrame) {
     dir.write("events.json", R"([{"frame": 2, "suspend": 30}, {"frame": 3, "suspend": 90}])");
     auto r = run({"--demo", "--frames", "4", "--events", path("events.json")});
