@@ -10,7 +10,7 @@ using runtime::Table;
 using runtime::Value;
 
 Value DesktopSalesSettings::defaultStatus(double tier) {
-    return Value(Table::record({{"success", true}, {"tier", tier}}));
+    return Value(Table::record({{"success", true}, {"status", Value(Table::record({{"tier", tier}}))}}));
 }
 
 Value DesktopSalesSettings::defaultData() {

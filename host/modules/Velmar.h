@@ -13,7 +13,7 @@ class Velmar : public HostModule {
 public:
     static constexpr std::string_view kName = "Velmar";
     explicit Velmar(Journal& journal) : HostModule(kName, journal) {}
-    // The player's tier status now: `success` (set when the status could be had), `tier`, ...
+    // The player's tier status now: `success` (set when the status could be had) and `status` with the `tier`.
     runtime::TableRef getVelmarStatus() { return journalled("getVelmarStatus", &Velmar::doGetVelmarStatus); }
     // The status before the last purchase, in the same form.
     runtime::TableRef getPreviousVelmarStatus() {

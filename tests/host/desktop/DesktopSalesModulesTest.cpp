@@ -16,6 +16,8 @@ TEST(DesktopSales, VelmarComesFromTheSettingsOrItsCannedDefaults) {
     ASSERT_TRUE(velmar);
     EXPECT_EQ(velmar->getVelmarStatus()->get("success"), Value(true));
     EXPECT_EQ(runtime::field(velmar->getVelmarData()->get("status"), "tier"), Value(2));
+    // The status before the last purchase names its tier inside `status`, as the purchase popup reads it.
+    EXPECT_EQ(runtime::field(velmar->getPreviousVelmarStatus()->get("status"), "tier"), Value(1));
     host.module<host::DesktopPopup>()->setSceneFolder("/scenes/popups");
     EXPECT_EQ(velmar->getWidgetResourcePath(), "/scenes/popups");
     // A caller's change to a record stays its own.
