@@ -110,8 +110,7 @@ void CDSPopup::init(const TableRef& params) {
 }
 
 void CDSPopup::release() {
-    if (widgetScene_ && widgetScene_->isValid()) widgetScene_->release();
-    widgetScene_ = nullptr;
+    velmarWidgets::releaseScene(widgetScene_);
     PopupBase::release();
 }
 
@@ -180,13 +179,10 @@ void CDSPopup::showLoyaltyWidgets() {
             popupUtils::plainPrint("CDSPopup: the placeholder " + id + " has no velmar record with points; skipped");
             return;
         }
-        auto made = widgets::addWidget(
-            widgetScene_, placeholder, name,
-            [&](const EntityRef& widget) {
-                widgets::showPoints(widget, points);
-                badge(widget);
-            },
-            true);
+        auto made = widgets::addWidget(widgetScene_, placeholder, name, [&](const EntityRef& widget) {
+            widgets::showPoints(widget, points);
+            badge(widget);
+        });
         if (!made) popupUtils::plainPrint("No template with the name " + name);
     });
 
@@ -200,13 +196,10 @@ void CDSPopup::showLoyaltyWidgets() {
     if (*bonus == "0%") return;
     each("VelmarChipsIncreasementTmp", [&](const EntityRef& placeholder, const std::string& id) {
         std::string name = id.substr(0, id.find('_'));
-        auto made = widgets::addWidget(
-            widgetScene_, placeholder, name,
-            [&](const EntityRef& widget) {
-                widgets::showChipBonus(widget, *bonus);
-                badge(widget);
-            },
-            true);
+        auto made = widgets::addWidget(widgetScene_, placeholder, name, [&](const EntityRef& widget) {
+            widgets::showChipBonus(widget, *bonus);
+            badge(widget);
+        });
         if (!made) popupUtils::plainPrint("CDSPopup: No template with the name " + name);
     });
 }

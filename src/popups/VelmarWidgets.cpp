@@ -12,14 +12,19 @@ std::shared_ptr<host::Scene> loadScene(host::Velmar& velmar, const std::string& 
 }
 
 EntityRef addWidget(const std::shared_ptr<host::Scene>& widgetScene, const EntityRef& placeholder,
-                    const std::string& templateName, const std::function<void(const EntityRef&)>& fill,
-                    bool releaseOwn) {
+                    const std::string& templateName, const std::function<void(const EntityRef&)>& fill, Fill when) {
     auto widget = widgetScene && placeholder ? widgetScene->createEntity(templateName, 0, "", false) : nullptr;
     if (!widget) return nullptr;
+    if (fill && when == Fill::BeforeAdding) fill(widget);
     placeholder->addChild(widget);
-    if (fill) fill(widget);
-    if (releaseOwn) widget->release();
+    if (fill && when == Fill::AfterAdding) fill(widget);
+    widget->release();
     return widget;
+}
+
+void releaseScene(std::shared_ptr<host::Scene>& widgetScene) {
+    if (widgetScene && widgetScene->isValid()) widgetScene->release();
+    widgetScene = nullptr;
 }
 
 void showPoints(const EntityRef& widget, const Value& points) {

@@ -21,12 +21,18 @@ using EntityRef = std::shared_ptr<host::Entity>;
 // "velmarWidgets.scene" of the module's widget folder, registered as `sceneId`; null when it does not load.
 std::shared_ptr<host::Scene> loadScene(host::Velmar& velmar, const std::string& sceneId);
 
+// When `fill` writes a new widget: once it is on its placeholder, or before it is added.
+enum class Fill { AfterAdding, BeforeAdding };
+
 // A widget of the template as a new child of the placeholder, written by `fill` while the handle is still ours;
-// with `releaseOwn` the creator's reference goes after it and the placeholder keeps the widget alive. Null when
-// the widget scene has no such template.
+// the creator's reference goes once it is added and written, so the placeholder alone keeps the widget alive.
+// Null when the widget scene has no such template.
 EntityRef addWidget(const std::shared_ptr<host::Scene>& widgetScene, const EntityRef& placeholder,
                     const std::string& templateName, const std::function<void(const EntityRef&)>& fill,
-                    bool releaseOwn);
+                    Fill when = Fill::AfterAdding);
+
+// A widget scene a popup made, released when the host still has it.
+void releaseScene(std::shared_ptr<host::Scene>& widgetScene);
 
 // "valueTxt" shows the points as text.
 void showPoints(const EntityRef& widget, const Value& points);

@@ -22,9 +22,10 @@
 #include "popups/NextLevelPopup.h"
 #include "popups/NotificationPermission.h"
 #include "popups/PopupBase.h"
+#include "popups/PurchaseSuccessPopup.h"
+#include "popups/RateUs.h"
 #include "popups/RavloCouponFailurePopup.h"
 #include "popups/RavloCouponSuccessPopup.h"
-#include "popups/RateUs.h"
 #include "popups/ReceicedPlayInvitePopup.h"
 #include "popups/SlotComingSoonPopup.h"
 #include "popups/SupportNotificationPopup.h"
@@ -61,6 +62,7 @@ void registerPopups(runtime::ModuleCatalog& catalog) {
     catalog.add("popups/InnerGamePopup", popups::loadPopupScript<popups::InnerGamePopup>);
     catalog.add("popups/SlotComingSoonPopup", popups::loadPopupScript<popups::SlotComingSoonPopup>);
     catalog.add("popups/RateUs", popups::loadPopupScript<popups::RateUs>);
+    catalog.add("popups/PurchaseSuccess", popups::loadPopupScript<popups::PurchaseSuccessPopup>);
 }
 
 }  // namespace orvo

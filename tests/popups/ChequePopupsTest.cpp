@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <map>
-
 #include "host/desktop/DesktopAppConfig.h"
 #include "host/desktop/DesktopModules.h"
 #include "host/modules/CDSHandler.h"
@@ -13,14 +11,6 @@
 namespace {
 
 using namespace popuptest;
-
-using Fields = std::map<std::string, Value>;
-
-Fields flat(const Value& table) {
-    Fields out;
-    if (table.isTable()) table.asTable()->forEach([&](const Value& k, const Value& v) { out[runtime::toText(k)] = v; });
-    return out;
-}
 
 struct ChequePopupsTest : PopupFixture {
     // The arguments of each such call, absent trailing ones left out.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -22,6 +23,15 @@ namespace popuptest {
 using runtime::Table;
 using runtime::TableRef;
 using runtime::Value;
+
+using Fields = std::map<std::string, Value>;
+
+// A table's fields by key, for comparing a record whole.
+inline Fields flat(const Value& table) {
+    Fields out;
+    if (table.isTable()) table.asTable()->forEach([&](const Value& k, const Value& v) { out[runtime::toText(k)] = v; });
+    return out;
+}
 
 inline const std::string kPopupScenes = std::string(ORVO_TEST_DATA) + "/scenes/popups";
 

@@ -435,6 +435,41 @@ TEST_F(Desktop, ASalesPopupOpensFromItsParamsAndABuyPressEndsInDoBuy) {
         << r.out;
 }
 
+// The purchase popup from its example params: the widgets of the tier before the purchase, and the back key,
+// pressed twice, closes it once.
+TEST_F(Desktop, ThePurchasePopupShowsThePreviousTiersWidgetsAndTheBackKeyReportsThePurchaseOnce) {
+    dir.write("events.json", R"([{"frame": 2, "back": true}, {"frame": 3, "back": true}])");
+    auto r =
+        run({"--popup", "PurchaseSuccess", "--params",
+             std::string(ORVO_TEST_DATA) + "/popups/PurchaseSuccess/params.json", "--set", "config.velmarEnabled=true",
+             "--set", R"(velmar.previousStatus={"success": true, "status": {"tier": 3}})", "--events",
+             path("events.json"), "--journal", path("journal.jsonl"), "--frames", "5"});
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.err.find("Sanitizer"), std::string::npos) << r.err;
+    std::vector<std::string> texts;
+    int reports = 0, closed = 0, closeFrame = 0;
+    nlohmann::json badgeTier;
+    for (const auto& line : journal("journal.jsonl")) {
+        std::string call = std::string(line["module"]) + "." + std::string(line["call"]);
+        if (call == "Entity.setStringWithParams") texts.push_back(line["args"][1]);
+        if (call == "Velmar.getBadgeResourcePath") badgeTier = line["args"][1];
+        if (call == "Analytics.reportFinanceAnalytics") {
+            ++reports;
+            EXPECT_EQ(line["args"][2], "buyCoinsComplete");
+            EXPECT_EQ(line["args"][3]["coinAmount"], 5000);
+            EXPECT_EQ(line["args"][3]["ac_purchase"], "true");
+            EXPECT_EQ(line["args"][3]["trigger"], "");
+        }
+        if (call == "Events.dispatch" && line["args"][0] == "PurchaseSuccessPopupClosed") ++closed;
+        if (call == "Popup.closePopup") closeFrame = line["frame"];
+    }
+    EXPECT_EQ(texts, (std::vector<std::string>{"120", "+10% Chips"}));
+    EXPECT_EQ(badgeTier, 3);
+    EXPECT_EQ(reports, 1);
+    EXPECT_EQ(closed, 1);
+    EXPECT_EQ(closeFrame, 2);
+}
+
 // The rating popup by press rows: the five star buttons share one id, so the rows name their holder.
 TEST_F(Desktop, TheRatingPopupPicksStarsAndRatesByPressRows) {
     dir.write("events.json", R"([{"frame": 2, "press": "rateBtn"}, {"frame": 3, "press": "starBtn", "parent": "star5"},
