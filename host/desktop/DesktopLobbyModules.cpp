@@ -6,6 +6,8 @@
 #include "host/core/DeepCopy.h"
 #include "host/core/Json.h"
 #include "host/desktop/DesktopHost.h"
+#include "host/desktop/DesktopVenueMenuModules.h"
+#include "host/modules/Events.h"
 #include "host/modules/GameScene.h"
 #include "host/scene/FrameScene.h"
 #include "runtime/Table.h"
@@ -52,7 +54,14 @@ std::shared_ptr<SlotMachine> DesktopSlotsGame::getCurrent() {
 
 void DesktopSlotsGame::leaveGame(const Value& flag) {
     record("leaveGame", {flag});
+    bool seated = !settings_->currentMachine.empty();
     settings_->currentMachine.clear();
+    if (!seated || !host_) return;
+    Host& host = *host_;
+    host.post(nullptr, [&host] {
+        auto events = host.module<Events>();
+        if (events) events->dispatch("EVENT_GAME_CLOSED", venueEventPayload(host, "EVENT_GAME_CLOSED", Value()));
+    });
 }
 
 bool DesktopSlotsGame::isActiveGame() {

@@ -25,6 +25,10 @@ public:
     // The runner's and the tests' side, not journalled.
     void setScene(std::shared_ptr<Scene> scene) { scene_ = std::move(scene); }
 
+protected:
+    // The desktop has no rewards screen: a log line.
+    void doShowRewards() override { host_.write("GameFrame: showRewards"); }
+
 private:
     Host& host_;
     std::shared_ptr<const DesktopLobbySettings> settings_;
@@ -32,11 +36,12 @@ private:
 };
 
 // The venue as the settings describe it: its machines, the one the player sits at, its bonus games. Leaving the
-// game unseats the player in the settings, as the engine would.
+// game unseats the player in the settings, as the engine would; given the host, the machine then closes in the
+// next frame's completions with the bus event "EVENT_GAME_CLOSED" (venueEventPayload).
 class DesktopSlotsGame : public SlotsGame {
 public:
-    DesktopSlotsGame(Journal& journal, std::shared_ptr<DesktopLobbySettings> settings)
-        : SlotsGame(journal), settings_(std::move(settings)) {}
+    DesktopSlotsGame(Journal& journal, std::shared_ptr<DesktopLobbySettings> settings, Host* host = nullptr)
+        : SlotsGame(journal), settings_(std::move(settings)), host_(host) {}
     std::shared_ptr<SlotMachine> getCurrent() override;
     void leaveGame(const runtime::Value& flag) override;
     bool isActiveGame() override;
@@ -45,8 +50,12 @@ public:
     runtime::Value getCurrRunOnDownloadBonusUIName() override;
     runtime::TableRef getGamesData() override;
 
+protected:
+    bool doCanLeaveGame() override { return settings_->canLeaveGame; }
+
 private:
     std::shared_ptr<DesktopLobbySettings> settings_;
+    Host* host_;
 };
 
 // Memory is as the setting utils.memoryLow says; a reset and login restarts nothing on the desktop, it is

@@ -80,6 +80,12 @@ std::optional<bool> DesktopLobbySettings::apply(std::string_view key, std::strin
         currentMachine = std::string(value);
         return true;
     }
+    if (key == "slots.canLeave") {
+        auto b = parseSettingBool(value);
+        if (!b) return bad("true or false");
+        canLeaveGame = *b;
+        return true;
+    }
     if (key == "slots.bonusGamesInCasino") {
         auto n = runtime::parseNumber(value);
         if (!n || *n < 0) return bad("0 or more");

@@ -23,6 +23,7 @@ struct DesktopLobbySettings {
     // SlotsGame
     runtime::Value games{};            // slots.games: a JSON list of machine records {uiName, bonusGameName, ...}
     std::string currentMachine{};      // slots.current: the ui name of the machine the player sits at; "" none
+    bool canLeaveGame = true;          // slots.canLeave: the machine may be left now
     double bonusGamesInCasino = 0;     // slots.bonusGamesInCasino
     runtime::Value currBonusUIName{};  // slots.currBonusUIName (a text; unset: nil)
     runtime::Value runOnDownloadBonusUIName{};  // slots.runOnDownloadBonusUIName

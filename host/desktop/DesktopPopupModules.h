@@ -7,6 +7,7 @@
 #include "host/Host.h"
 #include "host/desktop/DesktopSettings.h"
 #include "host/modules/AppProperties.h"
+#include "host/modules/AppResources.h"
 #include "host/modules/GameEntity.h"
 #include "host/modules/GrantCollector.h"
 #include "host/modules/WebUtils.h"
@@ -54,6 +55,19 @@ protected:
     std::string doGetHelpshiftInvitesFAQId() override { return settings_->app.invitesFAQId; }
     std::string doGetTOSLink() override { return settings_->app.tosLink; }
     std::string doGetPrivacyLink() override { return settings_->app.privacyLink; }
+
+private:
+    std::shared_ptr<const DesktopSettings> settings_;
+};
+
+// The store link is the setting app.storeLink.
+class DesktopAppResources : public AppResources {
+public:
+    DesktopAppResources(Journal& journal, std::shared_ptr<const DesktopSettings> settings)
+        : AppResources(journal), settings_(std::move(settings)) {}
+
+protected:
+    std::string doGetStoreLink() override { return settings_->app.storeLink; }
 
 private:
     std::shared_ptr<const DesktopSettings> settings_;

@@ -187,6 +187,16 @@ bool DesktopSettings::apply(std::string_view key, std::string_view value, std::s
         {"downloadMaxBytes", [&] { return number(downloadMaxBytes, true); }},
         {"users.myVindelId", [&] { return text(myVindelId, true); }},
         {"portal.shown", [&] { return flag(portalShown); }},
+        {"portal.casinoDisplayName", [&] { return text(casinoDisplayName, false); }},
+        {"venue.world3D", [&] { return flag(venueWorld3D); }},
+        {"gamesMenu.venues",
+         [&] {
+             auto parsed = parseJson(value);
+             if (!parsed || !parsed->isTable() || parsed->asTable()->length() > 0)
+                 return bad("a JSON object of venues by display name", "the venues as they were");
+             venues = *parsed;
+             return true;
+         }},
         {"users.firebase", [&] { return flag(firebaseLogin); }},
         {"appleLoginSupported", [&] { return flag(appleLoginSupported); }},
         {"scene.displayScale", [&] { return flag(scenes.sceneDisplayScale); }},
@@ -199,6 +209,7 @@ bool DesktopSettings::apply(std::string_view key, std::string_view value, std::s
         {"app.invitesFAQId", [&] { return text(app.invitesFAQId, false); }},
         {"app.tosLink", [&] { return text(app.tosLink, false); }},
         {"app.privacyLink", [&] { return text(app.privacyLink, false); }},
+        {"app.storeLink", [&] { return text(app.storeLink, false); }},
         {"analytics.xp", [&] { return number(analytics.xp, false); }},
         {"analytics.balance", [&] { return number(analytics.balance, false); }},
         {"analytics.casinoLevel", [&] { return number(analytics.casinoLevel, false); }},

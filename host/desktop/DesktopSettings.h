@@ -32,6 +32,7 @@ struct AppFacts {
     std::string invitesFAQId = "invites";
     std::string tosLink = "https://example.com/orvo/terms";
     std::string privacyLink = "https://example.com/orvo/privacy";
+    std::string storeLink = "https://example.com/orvo/store";  // AppResources.getStoreLink
 };
 
 // The desktop host's settings. The defaults need nothing: a development build on a 1136 x 640 screen that keeps
@@ -62,9 +63,13 @@ struct DesktopSettings {
     bool firebaseLogin = false;         // the player signed in through Firebase
     bool appleLoginSupported = false;   // the device offers Apple sign-in
     bool portalShown = true;            // the portal (the lobby) shows, not a venue
+    std::string casinoDisplayName{};    // the display name of the venue the player is in
+    bool venueWorld3D = false;          // the venue the player is in is a 3D one (VindelEngine.getVenueWorld)
     std::string venueRoom{};            // the venue room file: its players and their avatars; empty: none
     bool showUserProfile = true;        // profile bubbles may open
     std::string gamesMenuFolder{};      // the venues' machine files VENUE.json; empty: no venue has machines
+    // The venues travel knows, by display name: {"DISPLAY": {"name": VENUE, "machines": [UI, ...]}}.
+    runtime::Value venues{};
     // Host modules the desktop host leaves out, to run as on a host that lacks them (optional modules).
     std::vector<std::string> withoutModules{};
     // Optional members of host modules ("CDSHandler.purchaseItemAtIndex") taken away, as on a host without them.

@@ -25,7 +25,46 @@ bool plainFileName(const std::string& name) {
            name.find('\0') == std::string::npos;
 }
 
+// Each venue of the settings as (display name, record); `f` answers true to stop.
+template <class F>
+void eachVenue(const DesktopSettings& settings, F f) {
+    if (!settings.venues.isTable()) return;
+    settings.venues.asTable()->forEach([&](const Value& display, const Value& venue) {
+        return !(display.isString() && venue.isTable() && f(display, venue.asTable()));
+    });
+}
+
 }  // namespace
+
+Value DesktopGamesMenu::doGetMachineCasinoByMachineUI(const std::string& uiName) {
+    Value found;
+    eachVenue(*settings_, [&](const Value& display, const TableRef& venue) {
+        bool holds = false;
+        if (auto machines = venue->get("machines").asTable())
+            machines->forEach([&](const Value&, const Value& machine) {
+                holds = machine == Value(uiName);
+                return !holds;
+            });
+        if (holds) found = display;
+        return holds;
+    });
+    return found;
+}
+
+Value DesktopGamesMenu::doGetCasinoNameFromDisplayName(const std::string& displayName) {
+    Value venue = runtime::field(settings_->venues, Value(displayName));
+    Value name = runtime::field(venue, "name");
+    return name.isString() ? name : Value();
+}
+
+Value venueDisplayName(const DesktopSettings& settings, const std::string& venue) {
+    Value found;
+    eachVenue(settings, [&](const Value& display, const TableRef& record) {
+        if (record->get("name") == Value(venue)) found = display;
+        return found.truthy();
+    });
+    return found;
+}
 
 TableRef DesktopGamesMenu::doGetDataForCasinoName(const std::string& venue) {
     const std::string& folder = settings_->gamesMenuFolder;
@@ -88,7 +127,9 @@ void pressBackKey(Host& host) {
 }
 
 Value venueEventPayload(Host& host, const std::string& eventId, const Value& payload) {
-    if (eventId != "EVENT_GAME_CLOSED") return payload;
+    constexpr std::string_view returns[] = {"EVENT_GAME_CLOSED", "pickASeatCancelledEvent", "pickASeatFailedEvent",
+                                            "ON_VENUE_READY_TO_BE_SHOWN"};
+    if (std::find(std::begin(returns), std::end(returns), eventId) == std::end(returns)) return payload;
     TableRef record = payload.isTable() ? payload.asTable()->copy() : Table::make();
     if (record->get("leftGameToSwitchGame").isNil()) {
         auto config = host.module<AppConfig>();

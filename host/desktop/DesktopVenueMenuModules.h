@@ -16,7 +16,8 @@
 namespace host {
 
 // The machines of a venue from the canned file VENUE.json (a JSON list of machine records) in the settings'
-// `gamesMenu.folder`; the auto-show flag lives for the run.
+// `gamesMenu.folder`; the auto-show flag lives for the run; the venues of machines and the venue names of display
+// names from the settings' `venues`.
 class DesktopGamesMenu : public GamesMenu {
 public:
     DesktopGamesMenu(Host& host, Journal& journal, std::shared_ptr<const DesktopSettings> settings)
@@ -26,12 +27,18 @@ protected:
     runtime::TableRef doGetDataForCasinoName(const std::string& venue) override;
     bool doGetAutoShowMilestone() override { return autoShow_; }
     void doSetAutoShowMilestone(bool on) override { autoShow_ = on; }
+    runtime::Value doGetMachineCasinoByMachineUI(const std::string& uiName) override;
+    runtime::Value doGetCasinoNameFromDisplayName(const std::string& displayName) override;
 
 private:
     Host& host_;
     std::shared_ptr<const DesktopSettings> settings_;
     bool autoShow_ = false;
 };
+
+// The settings' venues ({"DISPLAY": {"name": VENUE, "machines": [UI, ...]}}): the display name of the venue named
+// `venue`, or nil.
+runtime::Value venueDisplayName(const DesktopSettings& settings, const std::string& venue);
 
 // The back-key stack. The device's back key reaches it through pressBackKey.
 class DesktopBackStateHandler : public BackStateHandler {
@@ -99,7 +106,8 @@ private:
 // "backBtn"; else the popup on screen's onBackPressed; else the top back state's event.
 void pressBackKey(Host& host);
 
-// The payload the host sends with a venue event. "EVENT_GAME_CLOSED" carries the app configuration's
+// The payload the host sends with a venue event. The returns to the venue floor ("EVENT_GAME_CLOSED",
+// "pickASeatCancelledEvent", "pickASeatFailedEvent", "ON_VENUE_READY_TO_BE_SHOWN") carry the app configuration's
 // "leftGameToSwitchGame" as it stands at the dispatch, unless the payload gives it.
 runtime::Value venueEventPayload(Host& host, const std::string& eventId, const runtime::Value& payload);
 

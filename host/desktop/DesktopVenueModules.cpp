@@ -1,11 +1,15 @@
 #include "host/desktop/DesktopVenueModules.h"
 
 #include "host/core/DeepCopy.h"
+#include "host/desktop/DesktopAppConfig.h"
+#include "host/desktop/DesktopVenueMenuModules.h"
+#include "host/modules/Events.h"
 #include "runtime/Table.h"
 
 namespace host {
 
 using runtime::Table;
+using runtime::TableRef;
 using runtime::Value;
 
 namespace {
@@ -17,6 +21,37 @@ std::string joined(const std::vector<std::string>& items) {
 }
 
 }  // namespace
+
+void DesktopPortalManager::doEnterVenue(const TableRef& params) { travel(params, true); }
+
+void DesktopPortalManager::doTravelCasinoWithoutPortal(const TableRef& params) { travel(params, false); }
+
+void DesktopPortalManager::travel(const TableRef& params, bool openMachine) {
+    Value venue = runtime::field(params, "casinoVenueName");
+    Value machine = openMachine ? runtime::field(params, "gameName") : Value();
+    if (!venue.isString() || venue.asString().empty()) {
+        host_.write("[WARN] PortalManager: travel without a venue name");
+        return;
+    }
+    std::string name = venue.asString();
+    std::string seat = machine.isString() ? machine.asString() : std::string();
+    host_.write("PortalManager: travelling to " + name + (seat.empty() ? std::string() : ", machine " + seat));
+    std::weak_ptr<DesktopPortalManager> weak = self<DesktopPortalManager>();
+    host_.post(nullptr, [weak, name, seat] {
+        auto portal = weak.lock();
+        if (!portal) return;
+        DesktopSettings& settings = *portal->settings_;
+        Value display = venueDisplayName(settings, name);
+        settings.portalShown = false;
+        settings.casinoDisplayName = display.isString() ? display.asString() : name;
+        settings.lobby.currentMachine = seat;
+        Host& host = portal->host_;
+        if (auto events = host.module<Events>())
+            events->dispatch("ON_VENUE_READY_TO_BE_SHOWN", venueEventPayload(host, "ON_VENUE_READY_TO_BE_SHOWN", {}));
+        // The switch has ended with the arrival; the flag must not suppress the next return to the floor.
+        if (auto config = host.module<DesktopAppConfig>()) config->set("leftGameToSwitchGame", false);
+    });
+}
 
 void DesktopVindelEngine::doSetVenueFlags(const std::optional<std::vector<std::string>>& flags) {
     flags_ = flags.value_or(std::vector<std::string>{});

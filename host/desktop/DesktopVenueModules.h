@@ -39,17 +39,26 @@ private:
     std::shared_ptr<DesktopVenueRoom> room_;
 };
 
-// Whether the portal shows is a setting the runner can change while it runs.
+// Whether the portal shows, and the venue the player is in, are settings the runner can change while it runs.
+// Travel is a log line; the player arrives in the next frame's completions: in the venue (by its display name in
+// the settings' venues, else its name), seated at the machine enterVenue names or at none, announced with the bus event
+// "ON_VENUE_READY_TO_BE_SHOWN" (venueEventPayload), after which the app configuration's "leftGameToSwitchGame"
+// is false again.
 class DesktopPortalManager : public PortalManager {
 public:
-    DesktopPortalManager(Journal& journal, std::shared_ptr<const DesktopSettings> settings)
-        : PortalManager(journal), settings_(std::move(settings)) {}
+    DesktopPortalManager(Host& host, Journal& journal, std::shared_ptr<DesktopSettings> settings)
+        : PortalManager(journal), host_(host), settings_(std::move(settings)) {}
 
 protected:
     bool doIsPortalShown() override { return settings_->portalShown; }
+    std::string doGetCurrentCasinoDisplayName() override { return settings_->casinoDisplayName; }
+    void doEnterVenue(const runtime::TableRef& params) override;
+    void doTravelCasinoWithoutPortal(const runtime::TableRef& params) override;
 
 private:
-    std::shared_ptr<const DesktopSettings> settings_;
+    void travel(const runtime::TableRef& params, bool openMachine);
+    Host& host_;
+    std::shared_ptr<DesktopSettings> settings_;
 };
 
 // The room's avatars; whether bubbles may open is the setting venue.showUserProfile. No 3D venue on the desktop:
@@ -66,6 +75,10 @@ protected:
     bool doShouldShowUserProfile() override { return settings_->showUserProfile; }
     runtime::Value doHitTestMovingItems(const runtime::TableRef& point) override;
     void doSetVenueFlags(const std::optional<std::vector<std::string>>& flags) override;
+    // A 3D venue's world is only a mark here (the setting venue.world3D).
+    runtime::Value doGetVenueWorld() override {
+        return settings_->venueWorld3D ? runtime::Value(true) : runtime::Value();
+    }
 
 private:
     Host& host_;

@@ -14,6 +14,11 @@ public:
     explicit GameFrame(Journal& journal) : HostModule(kName, journal) {}
     // The frame's scene, or null while the frame shows none.
     virtual std::shared_ptr<Scene> getScene() = 0;
+    // Opens the player's rewards.
+    void showRewards() { journalled("showRewards", &GameFrame::doShowRewards); }
+
+protected:
+    virtual void doShowRewards() = 0;
 };
 
 }  // namespace host

@@ -35,6 +35,11 @@ public:
     virtual runtime::Value getCurrRunOnDownloadBonusUIName() = 0;
     // The venue's machines, each {`uiName`, `bonusGameName` when it has a bonus game, ...}, or null.
     virtual runtime::TableRef getGamesData() = 0;
+    // False while the machine may not be left (a spin or a bonus game under way).
+    bool canLeaveGame() { return journalled("canLeaveGame", &SlotsGame::doCanLeaveGame); }
+
+protected:
+    virtual bool doCanLeaveGame() = 0;
 };
 
 }  // namespace host

@@ -27,6 +27,8 @@ public:
     runtime::Value hitTestMovingItems(const runtime::TableRef& point) {
         return journalled("hitTestMovingItems", &VindelEngine::doHitTestMovingItems, point);
     }
+    // The 3D world of the venue the player is in; nil in a 2D venue, which has seat picking instead.
+    runtime::Value getVenueWorld() { return journalled("getVenueWorld", &VindelEngine::doGetVenueWorld); }
     // The 3D venue's rendering and behaviour flags, by name, replacing those set before; nothing clears them all
     // (an empty list is a list, not nothing).
     void setVenueFlags(const std::optional<std::vector<std::string>>& flags = std::nullopt) {
@@ -38,6 +40,7 @@ protected:
     virtual bool doShouldShowUserProfile() = 0;
     virtual runtime::Value doHitTestMovingItems(const runtime::TableRef& point) = 0;
     virtual void doSetVenueFlags(const std::optional<std::vector<std::string>>& flags) = 0;
+    virtual runtime::Value doGetVenueWorld() = 0;
 };
 
 }  // namespace host

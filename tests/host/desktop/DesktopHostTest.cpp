@@ -11,6 +11,7 @@
 #include "host/modules/Analytics.h"
 #include "host/modules/AppConfig.h"
 #include "host/modules/AppProperties.h"
+#include "host/modules/AppResources.h"
 #include "host/modules/Avatar.h"
 #include "host/modules/BackStateHandler.h"
 #include "host/modules/CDSHandler.h"
@@ -86,6 +87,7 @@ TEST(DesktopHost, OffersEveryModuleOfTheHostUnderItsName) {
         offered<host::Analytics>("Analytics", "Analytics"),
         offered<host::AppConfig>("AppConfig", "AppConfig"),
         offered<host::AppProperties>("AppProperties", "AppProperties"),
+        offered<host::AppResources>("AppResources", "AppResources"),
         offered<host::ComponentManager>("ComponentManager", "ComponentManager"),
         offered<host::ContextConfig>("ContextConfig", "_ContextConfig"),
         offered<host::Directories>("Directories", "Directories"),

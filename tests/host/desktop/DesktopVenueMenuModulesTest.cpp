@@ -94,7 +94,7 @@ TEST_F(VenueMenuModules, TheBackStackKeepsOneEntryPerStateAndOwnerAndTheKeyGoesT
     EXPECT_EQ(back->stack().size(), 1u);
 }
 
-TEST_F(VenueMenuModules, TheWayBackFromAMachineCarriesTheSwitchFlagAsItStandsAtTheDispatch) {
+TEST_F(VenueMenuModules, TheWaysBackToTheFloorCarryTheSwitchFlagAsItStandsAtTheDispatch) {
     auto closed = host::venueEventPayload(host, "EVENT_GAME_CLOSED", Value(Table::record({{"gameId", "x"}})));
     EXPECT_EQ(runtime::field(closed, "leftGameToSwitchGame"), Value(false));
     EXPECT_EQ(runtime::field(closed, "gameId"), Value("x"));
@@ -104,5 +104,9 @@ TEST_F(VenueMenuModules, TheWayBackFromAMachineCarriesTheSwitchFlagAsItStandsAtT
     auto given = Value(Table::record({{"leftGameToSwitchGame", false}}));
     EXPECT_EQ(runtime::field(host::venueEventPayload(host, "EVENT_GAME_CLOSED", given), "leftGameToSwitchGame"),
               Value(false));
-    EXPECT_EQ(host::venueEventPayload(host, "pickASeatCancelledEvent", given), given);
+    // The other returns to the floor carry it too; other events go as they are.
+    for (const char* ret : {"pickASeatCancelledEvent", "pickASeatFailedEvent", "ON_VENUE_READY_TO_BE_SHOWN"})
+        EXPECT_EQ(runtime::field(host::venueEventPayload(host, ret, Value()), "leftGameToSwitchGame"), Value(true))
+            << ret;
+    EXPECT_EQ(host::venueEventPayload(host, "gameMenuShowEvent", given), given);
 }
