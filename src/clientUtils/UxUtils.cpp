@@ -97,6 +97,11 @@ void replaceAll(std::string& text, std::string_view what, const std::string& wit
 
 }  // namespace
 
+Value rootOfParams(const Value& params) {
+    auto p = recordOf(params);
+    return p ? rootByRule(p).value() : Value();
+}
+
 // ---- Listeners, texts and links
 
 void addLinksListeners(const Value& params) {

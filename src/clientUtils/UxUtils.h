@@ -25,6 +25,10 @@ using runtime::Value;
 using EntityRef = std::shared_ptr<host::Entity>;
 using SceneRef = std::shared_ptr<host::Scene>;
 
+// The root of a parameter record: `rootEnt` when it is a scene or an entity, else the scene `sceneId` names; nil
+// when neither gives one.
+Value rootOfParams(const Value& params);
+
 // ---- Listeners, texts and links
 
 // {rootEnt, linksMap}: a click on a button of the map opens its URL through WebUtils.launchUrl, looked up in the

@@ -3,9 +3,12 @@
 #include "clientUtils/BalloonCalloutUtils.h"
 #include "clientUtils/CDSUtils.h"
 #include "clientUtils/CostumeUtils.h"
+#include "clientUtils/EventsUtils.h"
 #include "clientUtils/FileUtils.h"
+#include "clientUtils/MachinesTravelingUtils.h"
 #include "clientUtils/ServerDataValidator.h"
 #include "clientUtils/ShakeUtil.h"
+#include "clientUtils/SharedPopupUtils.h"
 #include "clientUtils/SoundEngineUtil.h"
 #include "clientUtils/SyncManager.h"
 #include "clientUtils/UIUtils.h"
@@ -40,6 +43,9 @@ void registerClientUtils(runtime::ModuleCatalog& catalog) {
     catalog.add(root + "VenueFlagsUtil", VenueFlagsUtil::loadVenueFlagsUtil);
     catalog.add(root + "UserPictureUtil", UserPictureUtil::loadUserPictureUtil);
     catalog.addClass<CostumeUtils>(root + "CostumeUtils");
+    catalog.add(root + "MachinesTravelingUtils", MachinesTravelingUtils::loadMachinesTravelingUtils);
+    catalog.add(root + "EventsUtils", EventsUtils::loadEventsUtils);
+    catalog.addClass<SharedPopupUtils>(root + "SharedPopupUtils");
 }
 
 }  // namespace orvo
