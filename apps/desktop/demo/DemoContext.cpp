@@ -1,5 +1,8 @@
 #include "demo/DemoContext.h"
 
+#include <utility>
+
+#include "demo/DemoEventDialogCmd.h"
 #include "demo/DemoUiUtilsCmd.h"
 
 #include "libs/mvc/base/EventManager.h"
@@ -21,6 +24,7 @@ void DemoContext::initController() {
     controller->mapCommand("demoStarted", "greet");
     listenToExternalEvent(HELLO_EVENT, "greet");
     listenToExternalEvent(DemoUiUtilsCmd::EVENT, "uiUtils");
+    listenToExternalEvent(DemoEventDialogCmd::EVENT, "eventDialog");
 }
 
 void DemoContext::initServices() {
@@ -37,6 +41,14 @@ void DemoContext::onLongSuspension(runtime::Args) {
     log("DemoContext: back after more than " + runtime::numberText(LONG_SUSPENSION) + " seconds in the background");
 }
 
+void DemoContext::holdEventDialog(const std::shared_ptr<Command>& dialog) {
+    if (auto open = std::exchange(eventDialog_, dialog)) open->kill();
+}
+
+void DemoContext::dropEventDialog(const Command* dialog) {
+    if (eventDialog_.get() == dialog) eventDialog_ = nullptr;
+}
+
 void DemoContext::update(double dt, std::optional<double> absoluteDt, std::optional<double> absoluteTime) {
     Context::update(dt, absoluteDt, absoluteTime);
     double now = absoluteTime.value_or(0);
@@ -50,6 +62,7 @@ void DemoContext::destroy() {
     // The detector's entry holds the context: it goes first.
     if (syncManager_) syncManager_->unregister(Value(onLongSuspensionFn()));
     syncManager_ = nullptr;
+    holdEventDialog(nullptr);
     log("DemoContext.destroy");
     removeExternalEventListeners();
     Context::destroy();

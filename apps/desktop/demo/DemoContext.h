@@ -2,13 +2,15 @@
 
 #include "clientUtils/SyncManager.h"
 #include "libs/mvc/base/Context.h"
+#include "libs/mvc/control/command/Command.h"
 
 namespace orvo::demo {
 
 // The runner's demo package until the lobby is there: a context built from the configuration files beside it,
 // which greets through a configured command when it starts and whenever the host event "DEMO_HELLO_EVENT"
-// comes, shows a few functions of the UI library on "DEMO_UI_UTILS_EVENT", logs each second of the frame clock, and
-// says so when the app comes back after more than a minute in the background.
+// comes, shows a few functions of the UI library on "DEMO_UI_UTILS_EVENT", opens an event dialog on
+// "DEMO_EVENT_DIALOG_EVENT", logs each second of the frame clock, and says so when the app comes back after more
+// than a minute in the background.
 class DemoContext : public Context {
 public:
     static constexpr const char* HELLO_EVENT = "DEMO_HELLO_EVENT";
@@ -21,12 +23,17 @@ public:
     void update(double dt, std::optional<double> absoluteDt, std::optional<double> absoluteTime) override;
     void destroy() override;
 
+    // The event dialog on screen is held here while it is open: another one closes it first, and so does destroy.
+    void holdEventDialog(const std::shared_ptr<Command>& dialog);
+    void dropEventDialog(const Command* dialog);
+
 private:
     static runtime::FunctionRef onLongSuspensionFn();
     void onLongSuspension(runtime::Args args);
 
     long secondsLogged_ = 0;
     std::shared_ptr<SyncManager> syncManager_;
+    std::shared_ptr<Command> eventDialog_;
 };
 
 }  // namespace orvo::demo

@@ -1,6 +1,7 @@
 #include "demo/registerDemo.h"
 
 #include "demo/DemoContext.h"
+#include "demo/DemoEventDialogCmd.h"
 #include "demo/DemoGreetCmd.h"
 #include "demo/DemoUiUtilsCmd.h"
 
@@ -10,6 +11,7 @@ void registerDemo(runtime::ModuleCatalog& catalog) {
     catalog.addClass<DemoContext>("DemoContext");
     catalog.addClass<DemoGreetCmd>("DemoGreetCmd");
     catalog.addClass<DemoUiUtilsCmd>("DemoUiUtilsCmd");
+    catalog.addClass<DemoEventDialogCmd>("DemoEventDialogCmd");
 }
 
 }  // namespace orvo::demo

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
@@ -95,6 +96,41 @@ TEST_F(Desktop, TheDemoPackageShowsTheUiLibraryOnItsEvent) {
          {"DemoUiUtilsCmd combineTextWithExtraParam\tYou won 50 coins\n",
           "DemoUiUtilsCmd setTextWithPlaceHolder\tWelcome back, Ann!\n",
           "DemoUiUtilsCmd getFixedTargetResolutionHorizontal\t1385_640\t", "UxUtils.handleBGSounds, to play: true\n"})
+        EXPECT_NE(r.out.find(line), std::string::npos) << line << "\n" << r.out;
+}
+
+// Each close (by an action, by reopening, by a close button) releases the scene: a later press finds none.
+TEST_F(Desktop, TheDemoEventDialogActsOnPressRowsAndReleasesItsSceneOnClose) {
+    dir.write("events.json", R"([
+      {"frame": 2, "eventId": "DEMO_EVENT_DIALOG_EVENT", "payload": {"eventName": "springFest"}},
+      {"frame": 3, "press": "openEvent", "scene": "eventDialog"},
+      {"frame": 4, "press": "ok", "scene": "eventDialog"},
+      {"frame": 5, "eventId": "DEMO_EVENT_DIALOG_EVENT"},
+      {"frame": 6, "eventId": "DEMO_EVENT_DIALOG_EVENT"},
+      {"frame": 7, "press": "xBtn", "scene": "eventDialog"},
+      {"frame": 8, "press": "xBtn", "scene": "eventDialog"},
+      {"frame": 9, "eventId": "DEMO_EVENT_DIALOG_EVENT", "payload": {"scene": "no/such/scene.json"}}
+    ])");
+    auto r = run({"--demo", "--events", path("events.json"), "--frames", "10", "--journal", path("journal.jsonl"),
+                  "--log-frames"});
+    ASSERT_EQ(r.code, 0) << r.err;
+    std::map<std::string, std::vector<int>> frames;
+    for (const auto& line : journal("journal.jsonl")) {
+        std::string call = line["module"].get<std::string>() + "." + line["call"].get<std::string>();
+        if (call == "Events.dispatch") call += " " + line["args"][0].get<std::string>();
+        frames[call].push_back(line["frame"]);
+    }
+    EXPECT_EQ(frames["Events.dispatch OPEN_THE_EVENT_springFest"], (std::vector<int>{3}));
+    EXPECT_EQ(frames["GameScene.addToManager"], (std::vector<int>{2, 5, 6}));
+    EXPECT_EQ(frames["GameScene.removeFromManager"], (std::vector<int>{3, 6, 7}));
+    EXPECT_EQ(frames["Scene.release"], (std::vector<int>{3, 6, 7}));
+    for (const char* line :
+         {"[frame 3] SharedPopupUtils:onOpenEventButtonClicked\n",
+          "[frame 3] DemoEventDialogCmd closed\tby its action\n",
+          "[frame 4] [WARN] orvo-desktop: no scene eventDialog to press ok in\n",
+          "[frame 7] SharedPopupUtils:onCloseButtonClicked\n", "[frame 7] DemoEventDialogCmd closed\ttrue\n",
+          "[frame 8] [WARN] orvo-desktop: no scene eventDialog to press xBtn in\n",
+          "[frame 9] [WARN] DemoEventDialogCmd: no event dialog, its scene did not load\n"})
         EXPECT_NE(r.out.find(line), std::string::npos) << line << "\n" << r.out;
 }
 
