@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "host/Journal.h"
+#include "runtime/Function.h"
 #include "runtime/Object.h"
 #include "runtime/Table.h"
 
@@ -56,25 +57,35 @@ protected:
     // The arguments are only converted while the journal is on, which keeps hot calls cheap.
     template <class C, class R, class... P, class... A>
     R journalled(std::string_view call, R (C::*impl)(P...), A&&... args) {
-        if (journalling()) record(call, {journalArg(args)...});
+        if (journalling()) record(call, journalArgs(args...));
         return (static_cast<C*>(this)->*impl)(std::forward<A>(args)...);
     }
     template <class C, class R, class... P, class... A>
     R journalled(std::string_view call, R (C::*impl)(P...) const, A&&... args) const {
-        if (journalling()) record(call, {journalArg(args)...});
+        if (journalling()) record(call, journalArgs(args...));
         return (static_cast<const C*>(this)->*impl)(std::forward<A>(args)...);
     }
     // The same for calls whose trailing parameters are optional: absent ones at the end are not journalled.
     template <class C, class R, class... P, class... A>
     R journalledPresent(std::string_view call, R (C::*impl)(P...), A&&... args) {
-        if (journalling()) record(call, trimmed({journalArg(args)...}));
+        if (journalling()) record(call, trimmed(journalArgs(args...)));
         return (static_cast<C*>(this)->*impl)(std::forward<A>(args)...);
     }
+    template <class C, class R, class... P, class... A>
+    R journalledPresent(std::string_view call, R (C::*impl)(P...) const, A&&... args) const {
+        if (journalling()) record(call, trimmed(journalArgs(args...)));
+        return (static_cast<const C*>(this)->*impl)(std::forward<A>(args)...);
+    }
 
-    // How an argument stands in the journal; Journal::record snapshots tables and names objects by identity.
+    // How an argument stands in the journal; Journal::record snapshots tables and names objects by identity. A
+    // type may say for itself, with `journalValue()`: an argument only the journal shows (a call's sender, say)
+    // is such a type, made at no cost and read only while the journal is on.
     template <class T>
     static runtime::Value journalArg(const T& v) {
-        return runtime::Value(v);
+        if constexpr (requires { v.journalValue(); })
+            return v.journalValue();
+        else
+            return runtime::Value(v);
     }
     template <class T>
     static runtime::Value journalArg(const std::optional<T>& v) {
@@ -84,6 +95,21 @@ protected:
         auto t = runtime::Table::make();
         for (const auto& item : list) t->append(item);
         return runtime::Value(t);
+    }
+    // Script arguments taken as they came (runtime::Args) are journalled one by one.
+    template <class... A>
+    static runtime::Values journalArgs(const A&... args) {
+        runtime::Values out;
+        out.reserve(sizeof...(A));
+        (journalInto(out, args), ...);
+        return out;
+    }
+    template <class T>
+    static void journalInto(runtime::Values& out, const T& v) {
+        out.push_back(journalArg(v));
+    }
+    static void journalInto(runtime::Values& out, runtime::Args args) {
+        out.insert(out.end(), args.begin(), args.end());
     }
     static runtime::Values trimmed(runtime::Values args) {
         while (!args.empty() && args.back().isNil()) args.pop_back();

@@ -43,14 +43,12 @@ void Events::add(const std::string& eventId, const Value& owner, const runtime::
     list.push_back(std::move(reg));
 }
 
-void Events::listenTo(const std::string& eventId, const Value& owner, const runtime::FunctionRef& callback,
-                      const Value& listenerId) {
-    record("listenTo", {eventId, owner, Value(callback), listenerId});
+void Events::doListenTo(const std::string& eventId, const Value& owner, const runtime::FunctionRef& callback,
+                        const Value& listenerId) {
     add(eventId, owner, callback, listenerId);
 }
 
-void Events::removeEventListener(const std::string& eventId, const Value& listenerId) {
-    record("removeEventListener", {eventId, listenerId});
+void Events::doRemoveEventListener(const std::string& eventId, const Value& listenerId) {
     auto it = registry_.find(eventId);
     if (it == registry_.end()) return;
     auto id = idOf(listenerId);
@@ -63,8 +61,7 @@ void Events::removeEventListener(const std::string& eventId, const Value& listen
     if (it->second.empty()) registry_.erase(it);
 }
 
-void Events::removeAllEventListeners(const Value& listenerId) {
-    record("removeAllEventListeners", {listenerId});
+void Events::doRemoveAllEventListeners(const Value& listenerId) {
     auto id = idOf(listenerId);
     if (!id) return;
     auto* caller = runtime::ScriptState::current();
@@ -78,12 +75,12 @@ void Events::removeAllEventListeners(const Value& listenerId) {
     }
 }
 
-void Events::dispatch(const std::string& eventId, const Value& payload, const Value& target) {
-    if (journalling()) {
-        auto* sender = runtime::ScriptState::current();
-        // The sender is kept for the log only; listeners cannot tell a host event from a package's.
-        record("dispatch", {eventId, payload, target, sender ? Value(sender->name()) : Value("host")});
-    }
+Value Events::Sender::journalValue() const {
+    auto* sender = runtime::ScriptState::current();
+    return sender ? Value(sender->name()) : Value("host");
+}
+
+void Events::doDispatch(const std::string& eventId, const Value& payload, const Value& target, Sender) {
     deliver(eventId, payload, idOf(target));
 }
 
@@ -114,9 +111,8 @@ void Events::deliver(const std::string& eventId, const Value& payload, const std
     }
 }
 
-void Events::listenToButton(const std::string& buttonKey, const Value& owner, const runtime::FunctionRef& callback,
-                            const Value& listenerId) {
-    record("listenToButton", {buttonKey, owner, Value(callback), listenerId});
+void Events::doListenToButton(const std::string& buttonKey, const Value& owner, const runtime::FunctionRef& callback,
+                              const Value& listenerId) {
     add(buttonEventId(buttonKey), owner, callback, listenerId);
 }
 
@@ -127,8 +123,7 @@ void Events::removeButtonListeners(const std::string& buttonKey) {
     registry_.erase(it);
 }
 
-void Events::pressButton(const std::string& buttonKey, const Value& payload) {
-    record("pressButton", {buttonKey, payload});
+void Events::doPressButton(const std::string& buttonKey, const Value& payload) {
     deliver(buttonEventId(buttonKey), payload, std::nullopt);
 }
 

@@ -19,9 +19,9 @@ public:
     enum class Phase { Deferred, Scheduled, Firing, Ended };
 
     void kill() override {
-        auto keep = shared_from_this();
+        auto keep = std::static_pointer_cast<TimerHandle>(shared_from_this());
         if (auto module = module_.lock()) {
-            (*module)->kill(*this);
+            (*module)->killTimer(keep);
         } else {
             end();
         }
@@ -56,9 +56,8 @@ FrameTimer::~FrameTimer() {
     for (auto& timer : deferred_) timer->end();
 }
 
-std::shared_ptr<TimerHandle> FrameTimer::createTimer(double seconds, double repeatCount, const runtime::Value& owner,
-                                                     const runtime::FunctionRef& callback) {
-    record("createTimer", {seconds, repeatCount, owner, runtime::Value(callback)});
+std::shared_ptr<TimerHandle> FrameTimer::doCreateTimer(double seconds, double repeatCount, const runtime::Value& owner,
+                                                       const runtime::FunctionRef& callback) {
     if (!(seconds >= 0)) {
         host_.write("Timer.createTimer: invalid duration " + runtime::numberText(seconds) + ", using 0");
         seconds = 0;
@@ -131,8 +130,8 @@ void FrameTimer::reschedule(const HandleRef& timer, double now) {
     schedule_.emplace(timer->key, timer);
 }
 
-void FrameTimer::kill(Handle& timer) {
-    record("kill", {runtime::Value(timer.shared_from_this())});
+void FrameTimer::doKill(const std::shared_ptr<TimerHandle>& handle) {
+    auto& timer = static_cast<Handle&>(*handle);
     switch (timer.phase) {
         case Handle::Phase::Scheduled:
             schedule_.erase(timer.key);

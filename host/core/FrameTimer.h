@@ -16,9 +16,6 @@ public:
     FrameTimer(Host& host, Journal& journal);
     ~FrameTimer() override;
 
-    std::shared_ptr<TimerHandle> createTimer(double seconds, double repeatCount, const runtime::Value& owner,
-                                             const runtime::FunctionRef& callback) override;
-
     // Timers that will still fire: for idle checks and tests.
     size_t activeCount() const { return schedule_.size() + deferred_.size(); }
 
@@ -31,9 +28,11 @@ private:
         bool operator<(const Key& o) const { return std::tie(due, seq) < std::tie(o.due, o.seq); }
     };
 
+    std::shared_ptr<TimerHandle> doCreateTimer(double seconds, double repeatCount, const runtime::Value& owner,
+                                               const runtime::FunctionRef& callback) override;
+    void doKill(const std::shared_ptr<TimerHandle>& timer) override;
     void tick();
     void reschedule(const HandleRef& timer, double now);
-    void kill(Handle& timer);
     void dropState(const runtime::ScriptState& state);
 
     Host& host_;

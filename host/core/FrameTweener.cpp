@@ -56,7 +56,8 @@ public:
 class FrameTweener::Chain : public TweenChain {
 public:
     void addTweenToChain(const std::shared_ptr<Tween>& tween) override {
-        if (auto module = module_.lock()) (*module)->addToChain(*this, tween);
+        if (auto module = module_.lock())
+            (*module)->addToChain(std::static_pointer_cast<TweenChain>(shared_from_this()), tween);
     }
     void release() {
         owner = {};
@@ -118,10 +119,9 @@ FrameTweener::Run* FrameTweener::runOf(const std::shared_ptr<Tween>& tween) {
     return nullptr;
 }
 
-std::shared_ptr<Tween> FrameTweener::scriptTween(const Value& owner, const runtime::FunctionRef& callback,
-                                                 double seconds, double from, double to, double delay,
-                                                 const std::string& ease) {
-    record("scriptTween", {owner, Value(callback), seconds, from, to, delay, ease});
+std::shared_ptr<Tween> FrameTweener::doScriptTween(const Value& owner, const runtime::FunctionRef& callback,
+                                                   double seconds, double from, double to, double delay,
+                                                   const std::string& ease) {
     auto motion = std::make_shared<Motion>();
     motion->stepped = true;
     motion->owner = owner;
@@ -137,9 +137,8 @@ std::shared_ptr<Tween> FrameTweener::scriptTween(const Value& owner, const runti
     return motion;
 }
 
-std::shared_ptr<Tween> FrameTweener::alphaTween(const Value& entity, double seconds, double from, double to,
-                                                const std::string& ease) {
-    record("alphaTween", {entity, seconds, from, to, ease});
+std::shared_ptr<Tween> FrameTweener::doAlphaTween(const Value& entity, double seconds, double from, double to,
+                                                  const std::string& ease) {
     auto motion = std::make_shared<Motion>();
     motion->entity = entity;
     motion->seconds = checkedTime("alphaTween", "duration", seconds);
@@ -150,8 +149,7 @@ std::shared_ptr<Tween> FrameTweener::alphaTween(const Value& entity, double seco
     return motion;
 }
 
-std::shared_ptr<TweenChain> FrameTweener::chainedTween(const Value& owner, const runtime::FunctionRef& onComplete) {
-    record("chainedTween", {owner, Value(onComplete)});
+std::shared_ptr<TweenChain> FrameTweener::doChainedTween(const Value& owner, const runtime::FunctionRef& onComplete) {
     auto chain = std::make_shared<Chain>();
     chain->module_ = self_;
     chain->owner = owner;
@@ -160,8 +158,8 @@ std::shared_ptr<TweenChain> FrameTweener::chainedTween(const Value& owner, const
     return chain;
 }
 
-void FrameTweener::addToChain(Chain& chain, const std::shared_ptr<Tween>& tween) {
-    record("addTweenToChain", {Value(chain.shared_from_this()), Value(tween)});
+void FrameTweener::doAddToChain(const std::shared_ptr<TweenChain>& given, const std::shared_ptr<Tween>& tween) {
+    auto& chain = static_cast<Chain&>(*given);
     if (!runOf(tween)) {
         host_.write("Tweener.addTweenToChain: not a tween of this host");
     } else if (tween.get() == &chain) {
@@ -171,8 +169,7 @@ void FrameTweener::addToChain(Chain& chain, const std::shared_ptr<Tween>& tween)
     }
 }
 
-void FrameTweener::addTween(const std::shared_ptr<Tween>& tween) {
-    record("addTween", {Value(tween)});
+void FrameTweener::doAddTween(const std::shared_ptr<Tween>& tween) {
     Run* run = runOf(tween);
     if (!run) {
         host_.write("Tweener.addTween: not a tween of this host");
@@ -186,8 +183,7 @@ void FrameTweener::addTween(const std::shared_ptr<Tween>& tween) {
     running_.push_back(tween);
 }
 
-void FrameTweener::killTween(const std::shared_ptr<Tween>& tween) {
-    record("killTween", {Value(tween)});
+void FrameTweener::doKillTween(const std::shared_ptr<Tween>& tween) {
     Run* run = runOf(tween);
     if (!run) {
         host_.write("Tweener.killTween: not a tween of this host");
@@ -244,18 +240,19 @@ void FrameTweener::advanceMotion(Motion& motion, double now) {
     } else {
         double alpha = motion.valueAt(done ? 1 : std::max(0.0, local / motion.seconds));
         Value entity = motion.entity;
-        // Every change is journalled and applied to a scene entity, or handed to the setter a test plugs in.
-        record("alpha", {entity, alpha});
-        host_.call(motion.run.state, [&] {
-            if (alphaSetter_) {
-                alphaSetter_(entity, alpha);
-            } else if (auto target = entity.as<Entity>()) {
-                target->setAlphaFromTween(alpha);
-            }
-        });
+        host_.call(motion.run.state, [&] { applyAlpha(entity, alpha); });
         if (motion.run.status != Run::Status::Running) return;
     }
     if (done) stop(keep, motion.run.startedAt + motion.delay + motion.seconds);
+}
+
+// Every change is journalled and applied to a scene entity, or handed to the setter a test plugs in.
+void FrameTweener::doApplyAlpha(const Value& entity, double alpha) {
+    if (alphaSetter_) {
+        alphaSetter_(entity, alpha);
+    } else if (auto target = entity.as<Entity>()) {
+        target->setAlphaFromTween(alpha);
+    }
 }
 
 void FrameTweener::advanceChain(Chain& chain, double now) {

@@ -20,16 +20,6 @@ public:
     FrameTweener(Host& host, Journal& journal);
     ~FrameTweener() override;
 
-    std::shared_ptr<Tween> scriptTween(const runtime::Value& owner, const runtime::FunctionRef& callback,
-                                       double seconds, double from, double to, double delay,
-                                       const std::string& ease) override;
-    std::shared_ptr<Tween> alphaTween(const runtime::Value& entity, double seconds, double from, double to,
-                                      const std::string& ease) override;
-    std::shared_ptr<TweenChain> chainedTween(const runtime::Value& owner,
-                                             const runtime::FunctionRef& onComplete) override;
-    void addTween(const std::shared_ptr<Tween>& tween) override;
-    void killTween(const std::shared_ptr<Tween>& tween) override;
-
     void setAlphaSetter(AlphaSetter setter) { alphaSetter_ = std::move(setter); }
     // Started tweens that have not ended: for idle checks and tests.
     size_t runningCount() const;
@@ -40,6 +30,18 @@ private:
     class Chain;
     using Ease = double (*)(double);
 
+    std::shared_ptr<Tween> doScriptTween(const runtime::Value& owner, const runtime::FunctionRef& callback,
+                                         double seconds, double from, double to, double delay,
+                                         const std::string& ease) override;
+    std::shared_ptr<Tween> doAlphaTween(const runtime::Value& entity, double seconds, double from, double to,
+                                        const std::string& ease) override;
+    std::shared_ptr<TweenChain> doChainedTween(const runtime::Value& owner,
+                                               const runtime::FunctionRef& onComplete) override;
+    void doAddTween(const std::shared_ptr<Tween>& tween) override;
+    void doKillTween(const std::shared_ptr<Tween>& tween) override;
+    void doAddToChain(const std::shared_ptr<TweenChain>& chain, const std::shared_ptr<Tween>& tween) override;
+    void doApplyAlpha(const runtime::Value& entity, double alpha) override;
+
     Ease easeNamed(const std::string& name) const;
     double checkedTime(const char* call, const char* what, double seconds) const;
     void remember(const std::shared_ptr<Tween>& tween, Run& run);
@@ -49,7 +51,6 @@ private:
     void advanceMotion(Motion& motion, double now);
     void advanceChain(Chain& chain, double now);
     void stop(const std::shared_ptr<Tween>& tween, double at);
-    void addToChain(Chain& chain, const std::shared_ptr<Tween>& tween);
     void tick();
     void dropState(const runtime::ScriptState& state);
 

@@ -108,8 +108,7 @@ void RecencyList::append(const std::string& key) {
     index_[key] = std::prev(order_.end());
 }
 
-std::shared_ptr<LruList> NativeLRU::createInstance(double maxSize, double clearPercentage) {
-    record("createInstance", {maxSize, clearPercentage});
+std::shared_ptr<LruList> NativeLRU::doCreateInstance(double maxSize, double clearPercentage) {
     if (!(maxSize >= 1)) {
         host_.write("LRU.createInstance: invalid maximum size " + runtime::numberText(maxSize) + ", using 1");
         maxSize = 1;
@@ -125,8 +124,7 @@ std::shared_ptr<LruList> NativeLRU::createInstance(double maxSize, double clearP
     return std::make_shared<RecencyList>(static_cast<size_t>(maxSize), clearPercentage);
 }
 
-void NativeLRU::release(const std::shared_ptr<LruList>& list) {
-    record("release", {runtime::Value(list)});
+void NativeLRU::doRelease(const std::shared_ptr<LruList>& list) {
     if (auto own = std::dynamic_pointer_cast<RecencyList>(list)) own->release();
 }
 

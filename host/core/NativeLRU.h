@@ -44,11 +44,11 @@ class NativeLRU : public LRU {
 public:
     NativeLRU(Host& host, Journal& journal) : LRU(journal), host_(host) {}
 
-    // A maximum below 1 counts as 1 and a percentage outside 0..100 is clamped, each with a log line.
-    std::shared_ptr<LruList> createInstance(double maxSize, double clearPercentage) override;
-    void release(const std::shared_ptr<LruList>& list) override;
-
 private:
+    // A maximum below 1 counts as 1 and a percentage outside 0..100 is clamped, each with a log line.
+    std::shared_ptr<LruList> doCreateInstance(double maxSize, double clearPercentage) override;
+    void doRelease(const std::shared_ptr<LruList>& list) override;
+
     Host& host_;
 };
 

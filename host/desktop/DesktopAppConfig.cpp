@@ -26,34 +26,29 @@ runtime::Value DesktopAppConfig::value(std::string_view key) {
     return it == values_.end() ? runtime::Value() : it->second;
 }
 
-bool DesktopAppConfig::getBoolean(const std::string& key) {
-    record("getBoolean", {key});
+bool DesktopAppConfig::doGetBoolean(const std::string& key) {
     runtime::Value v = value(key);
     return v.isBool() && v.asBool();
 }
 
-std::optional<double> DesktopAppConfig::getNumber(const std::string& key) {
-    record("getNumber", {key});
+std::optional<double> DesktopAppConfig::doGetNumber(const std::string& key) {
     runtime::Value v = value(key);
     if (v.isNumber()) return v.asNumber();
     if (v.isString()) return runtime::parseNumber(v.asString());
     return std::nullopt;
 }
 
-std::optional<std::string> DesktopAppConfig::getString(const std::string& key) {
-    record("getString", {key});
+std::optional<std::string> DesktopAppConfig::doGetString(const std::string& key) {
     runtime::Value v = value(key);
     if (v.isNil()) return std::nullopt;
     return runtime::toText(v);
 }
 
-void DesktopAppConfig::setProperty(const std::string& key, const runtime::Value& value) {
-    record("setProperty", {key, value});
+void DesktopAppConfig::doSetProperty(const std::string& key, const runtime::Value& value) {
     store("setProperty", key, value);
 }
 
-void DesktopAppConfig::setValue(const std::string& key, const runtime::Value& value) {
-    record("setValue", {key, value});
+void DesktopAppConfig::doSetValue(const std::string& key, const runtime::Value& value) {
     store("setValue", key, value);
 }
 

@@ -19,18 +19,17 @@ public:
 
     DesktopAppConfig(Host& host, Journal& journal, std::shared_ptr<SqliteStore> store, Values startValues = {});
 
-    bool getBoolean(const std::string& key) override;
-    std::optional<double> getNumber(const std::string& key) override;
-    std::optional<std::string> getString(const std::string& key) override;
-    void setProperty(const std::string& key, const runtime::Value& value) override;
-    void setValue(const std::string& key, const runtime::Value& value) override;
-
     // The runner's and the tests' side: not journalled.
     runtime::Value value(std::string_view key);
     void set(const std::string& key, const runtime::Value& value) { store("set", key, value); }
     const Values& values();
 
 private:
+    bool doGetBoolean(const std::string& key) override;
+    std::optional<double> doGetNumber(const std::string& key) override;
+    std::optional<std::string> doGetString(const std::string& key) override;
+    void doSetProperty(const std::string& key, const runtime::Value& value) override;
+    void doSetValue(const std::string& key, const runtime::Value& value) override;
     void store(std::string_view call, const std::string& key, const runtime::Value& value);
     void load();
 

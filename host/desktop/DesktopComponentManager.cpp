@@ -71,9 +71,8 @@ DesktopComponentManager::DesktopComponentManager(Host& host, Journal& journal, s
         host_.addFrameTask(Host::FramePhase::Updates, [this](double dt) { update(host_, registry_, dt); }));
 }
 
-bool DesktopComponentManager::loadComponent(const std::string& name, const std::string& dir, const Value& flag,
-                                            const runtime::TableRef& initTable, const Value& extension) {
-    record("loadComponent", {name, dir, flag, initTable ? Value(initTable) : Value(), extension});
+bool DesktopComponentManager::doLoadComponent(const std::string& name, const std::string& dir, const Value& flag,
+                                              const runtime::TableRef& initTable, const Value& extension) {
     std::string ext = extension.isString() ? extension.asString() : std::string(".lua");
     auto* current = runtime::ScriptState::current();
     if (current && host_.alive(current)) return load(*current, false, name, name, dir, flag.truthy(), initTable, ext);
@@ -81,8 +80,7 @@ bool DesktopComponentManager::loadComponent(const std::string& name, const std::
     return state && load(*state, true, name, name, dir, flag.truthy(), initTable, ext);
 }
 
-void DesktopComponentManager::unloadComponent(const std::string& name, const Value& dir) {
-    record("unloadComponent", {name, dir});
+void DesktopComponentManager::doUnloadComponent(const std::string& name, const Value& /*dir*/) {
     if (!unload(name)) host_.write("[WARN] ComponentManager.unloadComponent: no component " + name);
 }
 

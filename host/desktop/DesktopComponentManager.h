@@ -20,10 +20,6 @@ public:
 
     DesktopComponentManager(Host& host, Journal& journal, std::shared_ptr<AppPackage> app);
 
-    bool loadComponent(const std::string& name, const std::string& dir, const runtime::Value& flag,
-                       const runtime::TableRef& initTable, const runtime::Value& extension = {}) override;
-    void unloadComponent(const std::string& name, const runtime::Value& dir = {}) override;
-
     AppPackage& app() { return *app_; }
     void setPackagePaths(std::vector<std::string> folders) { packagePaths_ = std::move(folders); }
 
@@ -45,6 +41,10 @@ public:
     std::vector<std::string> keys() const;
 
 private:
+    bool doLoadComponent(const std::string& name, const std::string& dir, const runtime::Value& flag,
+                         const runtime::TableRef& initTable, const runtime::Value& extension) override;
+    void doUnloadComponent(const std::string& name, const runtime::Value& dir) override;
+
     struct Component {
         std::string key;
         runtime::ScriptState* state;

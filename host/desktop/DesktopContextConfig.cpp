@@ -11,11 +11,6 @@ using runtime::Value;
 
 namespace {
 
-runtime::Values withName(const std::string& key, const ContextConfig::Name& contextName) {
-    if (contextName) return {key, *contextName};
-    return {key};
-}
-
 bool anyValue(const Value&) { return true; }
 bool isString(const Value& v) { return v.isString(); }
 bool isNumber(const Value& v) { return v.isNumber(); }
@@ -52,9 +47,7 @@ bool DesktopContextConfig::dynamicName(const char* call, const std::string& cont
     return false;
 }
 
-Value DesktopContextConfig::read(const char* call, const std::string& key, const Name& contextName,
-                                 bool (*fits)(const Value&)) {
-    record(call, withName(key, contextName));
+Value DesktopContextConfig::read(const std::string& key, const Name& contextName, bool (*fits)(const Value&)) {
     std::optional<std::string> name = contextName;
     if (!name) {
         auto* state = runtime::ScriptState::current();
@@ -65,20 +58,20 @@ Value DesktopContextConfig::read(const char* call, const std::string& key, const
     return fits(v) ? v : Value();
 }
 
-Value DesktopContextConfig::getString(const std::string& key, const Name& contextName) {
-    return read("getString", key, contextName, isString);
+Value DesktopContextConfig::doGetString(const std::string& key, const Name& contextName) {
+    return read(key, contextName, isString);
 }
-Value DesktopContextConfig::getNumber(const std::string& key, const Name& contextName) {
-    return read("getNumber", key, contextName, isNumber);
+Value DesktopContextConfig::doGetNumber(const std::string& key, const Name& contextName) {
+    return read(key, contextName, isNumber);
 }
-Value DesktopContextConfig::getBoolean(const std::string& key, const Name& contextName) {
-    return read("getBoolean", key, contextName, isBoolean);
+Value DesktopContextConfig::doGetBoolean(const std::string& key, const Name& contextName) {
+    return read(key, contextName, isBoolean);
 }
-Value DesktopContextConfig::getProperty(const std::string& key, const Name& contextName) {
-    return read("getProperty", key, contextName, isTable);
+Value DesktopContextConfig::doGetProperty(const std::string& key, const Name& contextName) {
+    return read(key, contextName, isTable);
 }
-Value DesktopContextConfig::getUnknownTypeProperty(const std::string& key, const Name& contextName) {
-    return read("getUnknownTypeProperty", key, contextName, anyValue);
+Value DesktopContextConfig::doGetUnknownTypeProperty(const std::string& key, const Name& contextName) {
+    return read(key, contextName, anyValue);
 }
 
 void DesktopContextConfig::announce(Host& host, std::string_view prefix, const std::string& contextName,
@@ -104,30 +97,25 @@ void DesktopContextConfig::write(const std::string& contextName, const std::stri
     announce(host_, CHANGE_EVENT_PREFIX, contextName, payload);
 }
 
-void DesktopContextConfig::setProperty(const std::string& key, const Value& value) {
-    record("setProperty", {key, value});
+void DesktopContextConfig::doSetProperty(const std::string& key, const Value& value) {
     if (auto name = ownName("setProperty")) write(*name, key, value);
 }
 
-void DesktopContextConfig::setPropertyDynamic(const std::string& contextName, const std::string& key,
-                                              const Value& value) {
-    record("setPropertyDynamic", {contextName, key, value});
+void DesktopContextConfig::doSetPropertyDynamic(const std::string& contextName, const std::string& key,
+                                                const Value& value) {
     if (dynamicName("setPropertyDynamic", contextName)) write(contextName, key, value);
 }
 
-void DesktopContextConfig::_setPropertyOnSpecificContext(const std::string& contextName,
-                                                         const std::string& propertyName, const Value& value) {
-    record("_setPropertyOnSpecificContext", {contextName, propertyName, value});
+void DesktopContextConfig::doSetPropertyOnSpecificContext(const std::string& contextName,
+                                                          const std::string& propertyName, const Value& value) {
     write(contextName, propertyName, value);
 }
 
-void DesktopContextConfig::incListenerCount(const std::string& key, const std::string& contextName) {
-    record("incListenerCount", {key, contextName});
+void DesktopContextConfig::doIncListenerCount(const std::string& key, const std::string& contextName) {
     ++store_->nodes[contextName].counts[key];
 }
 
-void DesktopContextConfig::decListenerCount(const std::string& key, const std::string& contextName) {
-    record("decListenerCount", {key, contextName});
+void DesktopContextConfig::doDecListenerCount(const std::string& key, const std::string& contextName) {
     auto node = store_->nodes.find(contextName);
     if (node == store_->nodes.end()) return;
     auto counted = node->second.counts.find(key);
@@ -151,25 +139,21 @@ Value DesktopContextConfig::activeKeys(const std::string& contextName) const {
     return keys->empty() ? Value() : Value(keys);
 }
 
-Value DesktopContextConfig::getListenerCount(const std::string& key) {
-    record("getListenerCount", {key});
+Value DesktopContextConfig::doGetListenerCount(const std::string& key) {
     auto* state = runtime::ScriptState::current();
     return state ? count(state->name(), key) : Value();
 }
 
-Value DesktopContextConfig::getListenerCountDynamic(const std::string& contextName, const std::string& key) {
-    record("getListenerCountDynamic", {contextName, key});
+Value DesktopContextConfig::doGetListenerCountDynamic(const std::string& contextName, const std::string& key) {
     return count(contextName, key);
 }
 
-Value DesktopContextConfig::getAllActiveListenedKeys() {
-    record("getAllActiveListenedKeys");
+Value DesktopContextConfig::doGetAllActiveListenedKeys() {
     auto* state = runtime::ScriptState::current();
     return state ? activeKeys(state->name()) : Value();
 }
 
-Value DesktopContextConfig::getAllActiveListenedKeysDynamic(const std::string& contextName) {
-    record("getAllActiveListenedKeysDynamic", {contextName});
+Value DesktopContextConfig::doGetAllActiveListenedKeysDynamic(const std::string& contextName) {
     return activeKeys(contextName);
 }
 
@@ -178,13 +162,11 @@ void DesktopContextConfig::clear(const std::string& contextName) {
     announce(host_, CLEARED_EVENT_PREFIX, contextName, Table::make());
 }
 
-void DesktopContextConfig::clearData() {
-    record("clearData");
+void DesktopContextConfig::doClearData() {
     if (auto name = ownName("clearData")) clear(*name);
 }
 
-void DesktopContextConfig::clearDataDynamic(const std::string& contextName) {
-    record("clearDataDynamic", {contextName});
+void DesktopContextConfig::doClearDataDynamic(const std::string& contextName) {
     if (dynamicName("clearDataDynamic", contextName)) clear(contextName);
 }
 

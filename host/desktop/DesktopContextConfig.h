@@ -18,34 +18,31 @@ class DesktopContextConfig : public ContextConfig {
 public:
     DesktopContextConfig(Host& host, Journal& journal);
 
-    runtime::Value getString(const std::string& key, const Name& contextName = std::nullopt) override;
-    runtime::Value getNumber(const std::string& key, const Name& contextName = std::nullopt) override;
-    runtime::Value getBoolean(const std::string& key, const Name& contextName = std::nullopt) override;
-    runtime::Value getProperty(const std::string& key, const Name& contextName = std::nullopt) override;
-    runtime::Value getUnknownTypeProperty(const std::string& key, const Name& contextName = std::nullopt) override;
-
-    void setProperty(const std::string& key, const runtime::Value& value) override;
-    void setPropertyDynamic(const std::string& contextName, const std::string& key,
-                            const runtime::Value& value) override;
-    void _setPropertyOnSpecificContext(const std::string& contextName, const std::string& propertyName,
-                                       const runtime::Value& value) override;
-
-    void incListenerCount(const std::string& key, const std::string& contextName) override;
-    void decListenerCount(const std::string& key, const std::string& contextName) override;
-    runtime::Value getListenerCount(const std::string& key) override;
-    runtime::Value getListenerCountDynamic(const std::string& contextName, const std::string& key) override;
-    runtime::Value getAllActiveListenedKeys() override;
-    runtime::Value getAllActiveListenedKeysDynamic(const std::string& contextName) override;
-
-    void clearData() override;
-    void clearDataDynamic(const std::string& contextName) override;
-
     // The runner's and the tests' side, not journalled: the property's value (a copy), nil when unset; the
     // key's listener count.
     runtime::Value property(const std::string& contextName, const std::string& propertyName) const;
     int listenerCount(const std::string& contextName, const std::string& key) const;
 
 private:
+    runtime::Value doGetString(const std::string& key, const Name& contextName) override;
+    runtime::Value doGetNumber(const std::string& key, const Name& contextName) override;
+    runtime::Value doGetBoolean(const std::string& key, const Name& contextName) override;
+    runtime::Value doGetProperty(const std::string& key, const Name& contextName) override;
+    runtime::Value doGetUnknownTypeProperty(const std::string& key, const Name& contextName) override;
+    void doSetProperty(const std::string& key, const runtime::Value& value) override;
+    void doSetPropertyDynamic(const std::string& contextName, const std::string& key,
+                              const runtime::Value& value) override;
+    void doSetPropertyOnSpecificContext(const std::string& contextName, const std::string& propertyName,
+                                        const runtime::Value& value) override;
+    void doIncListenerCount(const std::string& key, const std::string& contextName) override;
+    void doDecListenerCount(const std::string& key, const std::string& contextName) override;
+    runtime::Value doGetListenerCount(const std::string& key) override;
+    runtime::Value doGetListenerCountDynamic(const std::string& contextName, const std::string& key) override;
+    runtime::Value doGetAllActiveListenedKeys() override;
+    runtime::Value doGetAllActiveListenedKeysDynamic(const std::string& contextName) override;
+    void doClearData() override;
+    void doClearDataDynamic(const std::string& contextName) override;
+
     struct Node {
         std::map<std::string, runtime::Value> values;
         std::map<std::string, int> counts;
@@ -54,8 +51,7 @@ private:
         std::map<std::string, Node> nodes;
     };
 
-    runtime::Value read(const char* call, const std::string& key, const Name& contextName,
-                        bool (*fits)(const runtime::Value&));
+    runtime::Value read(const std::string& key, const Name& contextName, bool (*fits)(const runtime::Value&));
     // The caller's own node name, or nothing after an error line naming the call.
     std::optional<std::string> ownName(const char* call) const;
     bool dynamicName(const char* call, const std::string& contextName) const;

@@ -16,16 +16,12 @@ public:
     DesktopDirectories(Journal& journal, std::shared_ptr<const AppPackage> app)
         : Directories(journal), app_(std::move(app)) {}
 
-    std::vector<std::string> listDirectories(const std::string& dir) override {
-        record("listDirectories", {dir});
-        return app_->listDirectories(dir);
-    }
-    std::vector<std::string> listFiles(const std::string& dir, const std::string& extension) override {
-        record("listFiles", {dir, extension});
+private:
+    std::vector<std::string> doListDirectories(const std::string& dir) override { return app_->listDirectories(dir); }
+    std::vector<std::string> doListFiles(const std::string& dir, const std::string& extension) override {
         return app_->listFiles(dir, extension);
     }
 
-private:
     std::shared_ptr<const AppPackage> app_;
 };
 

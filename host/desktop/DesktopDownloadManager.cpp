@@ -83,8 +83,7 @@ std::optional<fs::path> DesktopDownloadManager::cacheRoot() {
     return scratchRoot_;
 }
 
-std::optional<std::string> DesktopDownloadManager::hashResourceURL(const std::string& url) {
-    record("hashResourceURL", {url});
+std::optional<std::string> DesktopDownloadManager::doHashResourceURL(const std::string& url) {
     if (!CurlMulti::webUrl(url)) return std::nullopt;
     return fnv128(url);
 }
@@ -118,13 +117,11 @@ void DesktopDownloadManager::later(const Waiter& waiter, runtime::TableRef answe
     });
 }
 
-void DesktopDownloadManager::loadSimpleResource(const std::string& bundleId, const std::string& url,
-                                                const std::string& version, const std::string& topic,
-                                                const Value& owner, const runtime::FunctionRef& callback,
-                                                const Value& unused1, const Value& unused2, const Value& priority,
-                                                const Value& category) {
-    record("loadSimpleResource",
-           {bundleId, url, version, topic, owner, Value(callback), unused1, unused2, priority, category});
+void DesktopDownloadManager::doLoadSimpleResource(const std::string& bundleId, const std::string& url,
+                                                  const std::string& version, const std::string& topic,
+                                                  const Value& owner, const runtime::FunctionRef& callback,
+                                                  const Value& /*unused1*/, const Value& /*unused2*/,
+                                                  const Value& priority, const Value& /*category*/) {
     Waiter waiter{runtime::ScriptState::current(), owner, callback};
     auto root = cacheRoot();
     auto refused = refusal(bundleId, url, version, topic);
@@ -270,8 +267,7 @@ void DesktopDownloadManager::finish(const std::string& key, const CurlMulti::Out
         host_.callBack(waiter.state, waiter.owner, waiter.callback, {Value(answer->copy())});
 }
 
-runtime::TableRef DesktopDownloadManager::getBundleDetails(const std::string& bundleId) {
-    record("getBundleDetails", {bundleId});
+runtime::TableRef DesktopDownloadManager::doGetBundleDetails(const std::string& bundleId) {
     auto details = runtime::Table::make();
     auto root = cacheRoot();
     if (!root || !plainName(bundleId)) return details;
@@ -296,18 +292,16 @@ runtime::TableRef DesktopDownloadManager::getBundleDetails(const std::string& bu
     return details;
 }
 
-bool DesktopDownloadManager::existsInCache(const std::string& bundleId, const std::string& version,
-                                           const std::string& topic) {
-    record("existsInCache", {bundleId, version, topic});
+bool DesktopDownloadManager::doExistsInCache(const std::string& bundleId, const std::string& version,
+                                             const std::string& topic) {
     if (!plainName(bundleId) || !plainName(version) || !plainName(topic)) return false;
     auto root = cacheRoot();
     std::error_code ec;
     return root && fs::is_regular_file(*root / topic / bundleId / version / bundleId, ec);
 }
 
-void DesktopDownloadManager::deleteBundleAndCache(const std::string& bundleId, const std::string& topic,
-                                                  const std::string& version) {
-    record("deleteBundleAndCache", {bundleId, topic, version});
+void DesktopDownloadManager::doDeleteBundleAndCache(const std::string& bundleId, const std::string& topic,
+                                                    const std::string& version) {
     if (!plainName(bundleId) || !plainName(version) || !plainName(topic)) {
         host_.write("[WARN] DownloadManager: nothing deleted for \"" + topic + "/" + bundleId + "/" + version +
                     "\": no plain names");

@@ -28,16 +28,6 @@ public:
     DesktopDownloadManager(Host& host, Journal& journal, std::shared_ptr<const DesktopSettings> settings);
     ~DesktopDownloadManager() override;
 
-    std::optional<std::string> hashResourceURL(const std::string& url) override;
-    void loadSimpleResource(const std::string& bundleId, const std::string& url, const std::string& version,
-                            const std::string& topic, const runtime::Value& owner, const runtime::FunctionRef& callback,
-                            const runtime::Value& unused1 = {}, const runtime::Value& unused2 = {},
-                            const runtime::Value& priority = {}, const runtime::Value& category = {}) override;
-    bool existsInCache(const std::string& bundleId, const std::string& version, const std::string& topic) override;
-    void deleteBundleAndCache(const std::string& bundleId, const std::string& topic,
-                              const std::string& version) override;
-    runtime::TableRef getBundleDetails(const std::string& bundleId) override;
-
     // The runner's and the tests' side.
     std::optional<std::filesystem::path> cacheRoot();
     // Downloads under way or waiting, and a wait for network activity (false at once when none runs).
@@ -48,6 +38,17 @@ public:
     static bool plainName(const std::string& name);
 
 private:
+    std::optional<std::string> doHashResourceURL(const std::string& url) override;
+    void doLoadSimpleResource(const std::string& bundleId, const std::string& url, const std::string& version,
+                              const std::string& topic, const runtime::Value& owner,
+                              const runtime::FunctionRef& callback, const runtime::Value& unused1,
+                              const runtime::Value& unused2, const runtime::Value& priority,
+                              const runtime::Value& category) override;
+    bool doExistsInCache(const std::string& bundleId, const std::string& version, const std::string& topic) override;
+    void doDeleteBundleAndCache(const std::string& bundleId, const std::string& topic,
+                                const std::string& version) override;
+    runtime::TableRef doGetBundleDetails(const std::string& bundleId) override;
+
     struct Waiter {
         runtime::ScriptState* state;
         runtime::Value owner;

@@ -12,19 +12,14 @@ DesktopGamingNetwork::DesktopGamingNetwork(Host& host, Journal& journal) : Gamin
     }));
 }
 
-void DesktopGamingNetwork::registerEventHandler(const std::string& eventId, const Value& listener,
-                                                const runtime::FunctionRef& callback) {
-    record("registerEventHandler", {eventId, listener, Value(callback)});
+void DesktopGamingNetwork::doRegisterEventHandler(const std::string& eventId, const Value& listener,
+                                                  const runtime::FunctionRef& callback) {
     handlers_[eventId] = Handler{listener, callback, runtime::ScriptState::current()};
 }
 
-void DesktopGamingNetwork::unregisterEventHandler(const std::string& eventId) {
-    record("unregisterEventHandler", {eventId});
-    handlers_.erase(eventId);
-}
+void DesktopGamingNetwork::doUnregisterEventHandler(const std::string& eventId) { handlers_.erase(eventId); }
 
-void DesktopGamingNetwork::sendClientEvent(const std::string& eventId, const Value& params) {
-    record("sendClientEvent", {eventId, params});
+void DesktopGamingNetwork::doSendClientEvent(const std::string& eventId, const Value& params) {
     if (!connected_) {
         host_.write("[WARN] GamingNetwork: not connected, the client event " + eventId + " is dropped");
         return;
@@ -32,21 +27,14 @@ void DesktopGamingNetwork::sendClientEvent(const std::string& eventId, const Val
     clientEvents_.push_back({eventId, params});
 }
 
-void DesktopGamingNetwork::killConnection() {
-    record("killConnection");
+void DesktopGamingNetwork::doKillConnection() {
     connected_ = false;
     roomId_.clear();
 }
 
-bool DesktopGamingNetwork::isConnected() {
-    record("isConnected");
-    return connected_;
-}
+bool DesktopGamingNetwork::doIsConnected() { return connected_; }
 
-std::string DesktopGamingNetwork::getRoomId() {
-    record("getRoomId");
-    return roomId_;
-}
+std::string DesktopGamingNetwork::doGetRoomId() { return roomId_; }
 
 void DesktopGamingNetwork::connect(std::string roomId) {
     connected_ = true;

@@ -21,14 +21,6 @@ public:
 
     DesktopGamingNetwork(Host& host, Journal& journal);
 
-    void registerEventHandler(const std::string& eventId, const runtime::Value& listener,
-                              const runtime::FunctionRef& callback) override;
-    void unregisterEventHandler(const std::string& eventId) override;
-    void sendClientEvent(const std::string& eventId, const runtime::Value& params) override;
-    void killConnection() override;
-    bool isConnected() override;
-    std::string getRoomId() override;
-
     // The runner's and the tests' side, not journalled. A game-server event reaches its handler at once, with
     // the handler's listener and its own copy of the payload's fields; false when there is no handler or no
     // connection (with a log line for the latter).
@@ -38,6 +30,14 @@ public:
     const std::vector<ClientEvent>& clientEvents() const { return clientEvents_; }
 
 private:
+    void doRegisterEventHandler(const std::string& eventId, const runtime::Value& listener,
+                                const runtime::FunctionRef& callback) override;
+    void doUnregisterEventHandler(const std::string& eventId) override;
+    void doSendClientEvent(const std::string& eventId, const runtime::Value& params) override;
+    void doKillConnection() override;
+    bool doIsConnected() override;
+    std::string doGetRoomId() override;
+
     struct Handler {
         runtime::Value listener;
         runtime::FunctionRef callback;

@@ -47,20 +47,11 @@ std::string DesktopHttp::base(std::string_view key, bool slash) {
     return *url;
 }
 
-std::string DesktopHttp::getUrlForSubDomain(const std::string& key) {
-    record("getUrlForSubDomain", {key});
-    return base(key, true);
-}
+std::string DesktopHttp::doGetUrlForSubDomain(const std::string& key) { return base(key, true); }
 
-std::string DesktopHttp::getClosetApiUrl() {
-    record("getClosetApiUrl");
-    return base(kClosetKey, true);
-}
+std::string DesktopHttp::doGetClosetApiUrl() { return base(kClosetKey, true); }
 
-std::string DesktopHttp::getChequeUrl() {
-    record("getChequeUrl");
-    return base(kChequeKey, false);
-}
+std::string DesktopHttp::doGetChequeUrl() { return base(kChequeKey, false); }
 
 std::string DesktopHttp::formText(const Value& params, std::string* skipped) {
     if (params.isNil()) return {};
@@ -77,9 +68,8 @@ std::string DesktopHttp::formText(const Value& params, std::string* skipped) {
     return out;
 }
 
-void DesktopHttp::sendRequestNew(const std::string& url, const Value& owner, const runtime::FunctionRef& callback,
-                                 const Value& method, const Value& params) {
-    record("sendRequestNew", {url, owner, Value(callback), method, params});
+void DesktopHttp::doSendRequestNew(const std::string& url, const Value& owner, const runtime::FunctionRef& callback,
+                                   const Value& method, const Value& params) {
     std::string verb = method.isNil() ? "GET" : runtime::toUpper(runtime::toText(method));
     if (verb != "GET" && verb != "POST") {
         fail(url, owner, callback, CURLE_UNSUPPORTED_PROTOCOL,

@@ -30,12 +30,6 @@ public:
     DesktopHttp(Host& host, Journal& journal, std::shared_ptr<const DesktopSettings> settings);
     ~DesktopHttp() override;
 
-    std::string getUrlForSubDomain(const std::string& key) override;
-    std::string getClosetApiUrl() override;
-    std::string getChequeUrl() override;
-    void sendRequestNew(const std::string& url, const runtime::Value& owner, const runtime::FunctionRef& callback,
-                        const runtime::Value& method = {}, const runtime::Value& params = {}) override;
-
     // The runner's and the tests' side: requests not answered yet, and a wait for network activity (up to `ms`
     // milliseconds; false at once when nothing is under way) that moves the transfers on; answers still wait
     // for a frame.
@@ -47,6 +41,12 @@ public:
     static std::string formText(const runtime::Value& params, std::string* skipped = nullptr);
 
 private:
+    std::string doGetUrlForSubDomain(const std::string& key) override;
+    std::string doGetClosetApiUrl() override;
+    std::string doGetChequeUrl() override;
+    void doSendRequestNew(const std::string& url, const runtime::Value& owner, const runtime::FunctionRef& callback,
+                          const runtime::Value& method, const runtime::Value& params) override;
+
     struct Request {
         runtime::ScriptState* state;
         runtime::Value owner;

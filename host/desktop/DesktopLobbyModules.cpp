@@ -37,8 +37,7 @@ private:
 
 }  // namespace
 
-std::shared_ptr<Scene> DesktopGameFrame::getScene() {
-    record("getScene");
+std::shared_ptr<Scene> DesktopGameFrame::doGetScene() {
     if (auto held = std::dynamic_pointer_cast<FrameScene>(scene_); held && !held->released()) return scene_;
     const std::string& id = settings_->frameSceneId;
     if (id.empty()) return nullptr;
@@ -46,14 +45,12 @@ std::shared_ptr<Scene> DesktopGameFrame::getScene() {
     return scenes ? scenes->getSceneById(Value(id)) : nullptr;
 }
 
-std::shared_ptr<SlotMachine> DesktopSlotsGame::getCurrent() {
-    record("getCurrent");
+std::shared_ptr<SlotMachine> DesktopSlotsGame::doGetCurrent() {
     if (settings_->currentMachine.empty()) return nullptr;
     return std::make_shared<DesktopSlotMachine>(settings_, settings_->currentMachine);
 }
 
-void DesktopSlotsGame::leaveGame(const Value& flag) {
-    record("leaveGame", {flag});
+void DesktopSlotsGame::doLeaveGame(const Value& /*flag*/) {
     bool seated = !settings_->currentMachine.empty();
     settings_->currentMachine.clear();
     if (!seated || !host_) return;
@@ -64,38 +61,21 @@ void DesktopSlotsGame::leaveGame(const Value& flag) {
     });
 }
 
-bool DesktopSlotsGame::isActiveGame() {
-    record("isActiveGame");
-    return !settings_->currentMachine.empty();
-}
+bool DesktopSlotsGame::doIsActiveGame() { return !settings_->currentMachine.empty(); }
 
-double DesktopSlotsGame::getNumOfBonusGamesInCasino() {
-    record("getNumOfBonusGamesInCasino");
-    return settings_->bonusGamesInCasino;
-}
+double DesktopSlotsGame::doGetNumOfBonusGamesInCasino() { return settings_->bonusGamesInCasino; }
 
-Value DesktopSlotsGame::getCurrBonusUIName() {
-    record("getCurrBonusUIName");
-    return settings_->currBonusUIName;
-}
+Value DesktopSlotsGame::doGetCurrBonusUIName() { return settings_->currBonusUIName; }
 
-Value DesktopSlotsGame::getCurrRunOnDownloadBonusUIName() {
-    record("getCurrRunOnDownloadBonusUIName");
-    return settings_->runOnDownloadBonusUIName;
-}
+Value DesktopSlotsGame::doGetCurrRunOnDownloadBonusUIName() { return settings_->runOnDownloadBonusUIName; }
 
-TableRef DesktopSlotsGame::getGamesData() {
-    record("getGamesData");
+TableRef DesktopSlotsGame::doGetGamesData() {
     return settings_->games.isTable() ? deepCopy(settings_->games).asTable() : nullptr;
 }
 
-bool DesktopScriptUtils::isMemoryLow() {
-    record("isMemoryLow");
-    return settings_->memoryLow;
-}
+bool DesktopScriptUtils::doIsMemoryLow() { return settings_->memoryLow; }
 
-void DesktopScriptUtils::appResetAndLogin() {
-    record("appResetAndLogin");
+void DesktopScriptUtils::doAppResetAndLogin() {
     ++resets_;
     host_.write("ScriptUtils: appResetAndLogin asked for; the desktop restarts nothing");
 }
@@ -132,8 +112,7 @@ void DesktopScriptUtils::doRequestInAppReview() { host_.write("ScriptUtils: the 
 
 void DesktopScriptUtils::doSendUserToStore() { host_.write("ScriptUtils: the store page asked for"); }
 
-TableRef DesktopScriptUtils::jsonFileToScriptTable(const Value& path, const Value& optional) {
-    record("jsonFileToScriptTable", {path, optional});
+TableRef DesktopScriptUtils::doJsonFileToScriptTable(const Value& path, const Value& /*optional*/) {
     if (!path.isString()) return nullptr;
     std::ifstream in(path.asString(), std::ios::binary);
     if (!in) return nullptr;
@@ -149,8 +128,7 @@ TableRef DesktopScriptUtils::jsonFileToScriptTable(const Value& path, const Valu
     return value->asTable();
 }
 
-Value DesktopScriptUtils::jsonStringToScriptTable(const std::string& text) {
-    record("jsonStringToScriptTable", {text});
+Value DesktopScriptUtils::doJsonStringToScriptTable(const std::string& text) {
     auto value = parseJson(text);
     return value ? *value : Value();
 }

@@ -20,7 +20,6 @@ class DesktopGameFrame : public GameFrame {
 public:
     DesktopGameFrame(Host& host, Journal& journal, std::shared_ptr<const DesktopLobbySettings> settings)
         : GameFrame(journal), host_(host), settings_(std::move(settings)) {}
-    std::shared_ptr<Scene> getScene() override;
 
     // The runner's and the tests' side, not journalled.
     void setScene(std::shared_ptr<Scene> scene) { scene_ = std::move(scene); }
@@ -30,6 +29,8 @@ protected:
     void doShowRewards() override { host_.write("GameFrame: showRewards"); }
 
 private:
+    std::shared_ptr<Scene> doGetScene() override;
+
     Host& host_;
     std::shared_ptr<const DesktopLobbySettings> settings_;
     std::shared_ptr<Scene> scene_;
@@ -42,18 +43,19 @@ class DesktopSlotsGame : public SlotsGame {
 public:
     DesktopSlotsGame(Journal& journal, std::shared_ptr<DesktopLobbySettings> settings, Host* host = nullptr)
         : SlotsGame(journal), settings_(std::move(settings)), host_(host) {}
-    std::shared_ptr<SlotMachine> getCurrent() override;
-    void leaveGame(const runtime::Value& flag) override;
-    bool isActiveGame() override;
-    double getNumOfBonusGamesInCasino() override;
-    runtime::Value getCurrBonusUIName() override;
-    runtime::Value getCurrRunOnDownloadBonusUIName() override;
-    runtime::TableRef getGamesData() override;
 
 protected:
     bool doCanLeaveGame() override { return settings_->canLeaveGame; }
 
 private:
+    std::shared_ptr<SlotMachine> doGetCurrent() override;
+    void doLeaveGame(const runtime::Value& flag) override;
+    bool doIsActiveGame() override;
+    double doGetNumOfBonusGamesInCasino() override;
+    runtime::Value doGetCurrBonusUIName() override;
+    runtime::Value doGetCurrRunOnDownloadBonusUIName() override;
+    runtime::TableRef doGetGamesData() override;
+
     std::shared_ptr<DesktopLobbySettings> settings_;
     Host* host_;
 };
@@ -66,10 +68,6 @@ class DesktopScriptUtils : public ScriptUtils {
 public:
     DesktopScriptUtils(Host& host, Journal& journal, std::shared_ptr<const DesktopLobbySettings> settings)
         : ScriptUtils(journal), host_(host), settings_(std::move(settings)) {}
-    bool isMemoryLow() override;
-    void appResetAndLogin() override;
-    runtime::TableRef jsonFileToScriptTable(const runtime::Value& path, const runtime::Value& optional = {}) override;
-    runtime::Value jsonStringToScriptTable(const std::string& text) override;
 
     int resets() const { return resets_; }
 
@@ -85,6 +83,11 @@ protected:
     void doSendUserToStore() override;
 
 private:
+    bool doIsMemoryLow() override;
+    void doAppResetAndLogin() override;
+    runtime::TableRef doJsonFileToScriptTable(const runtime::Value& path, const runtime::Value& optional) override;
+    runtime::Value doJsonStringToScriptTable(const std::string& text) override;
+
     Host& host_;
     std::shared_ptr<const DesktopLobbySettings> settings_;
     int resets_ = 0;

@@ -15,16 +15,14 @@ const std::map<std::string, std::string, std::less<>>& DesktopLocalCache::entrie
     return entries_;
 }
 
-std::optional<std::string> DesktopLocalCache::readFromLocalCache(const std::string& key) {
-    record("readFromLocalCache", {key});
+std::optional<std::string> DesktopLocalCache::doReadFromLocalCache(const std::string& key) {
     load();
     auto it = entries_.find(key);
     if (it == entries_.end()) return std::nullopt;
     return it->second;
 }
 
-void DesktopLocalCache::writeToLocalCache(const std::string& key, const std::string& text) {
-    record("writeToLocalCache", {key, text});
+void DesktopLocalCache::doWriteToLocalCache(const std::string& key, const std::string& text) {
     load();
     entries_[key] = text;
     if (store_) store_->put(SqliteStore::Section::LocalCache, key, runtime::Value(text));

@@ -15,13 +15,13 @@ public:
     DesktopLocalCache(Journal& journal, std::shared_ptr<SqliteStore> store)
         : LocalCache(journal), store_(std::move(store)) {}
 
-    std::optional<std::string> readFromLocalCache(const std::string& key) override;
-    void writeToLocalCache(const std::string& key, const std::string& text) override;
-
     // The runner's and the tests' side: not journalled.
     const std::map<std::string, std::string, std::less<>>& entries();
 
 private:
+    std::optional<std::string> doReadFromLocalCache(const std::string& key) override;
+    void doWriteToLocalCache(const std::string& key, const std::string& text) override;
+
     void load();
 
     std::shared_ptr<SqliteStore> store_;

@@ -11,12 +11,6 @@ namespace host {
 
 namespace {
 
-runtime::Values present(std::initializer_list<runtime::Value> args) {
-    runtime::Values out(args);
-    while (!out.empty() && out.back().isNil()) out.pop_back();
-    return out;
-}
-
 std::optional<double> positive(const runtime::Value& v) {
     if (!v.isNumber() || !(v.asNumber() > 0) || !std::isfinite(v.asNumber())) return std::nullopt;
     return v.asNumber();
@@ -29,14 +23,10 @@ void DesktopAlerts::doShowSimpleAlert(const std::string& title, const std::strin
     if (echo_) std::fprintf(stderr, "[native alert] %s: %s [%s]\n", title.c_str(), text.c_str(), button.c_str());
 }
 
-bool DesktopPlatformAppData::isDevelopVersion() {
-    record("isDevelopVersion");
-    return settings_->developVersion;
-}
+bool DesktopPlatformAppData::doIsDevelopVersion() { return settings_->developVersion; }
 
-runtime::TableRef DesktopPlatformAppData::getDisplayScale(const runtime::Value& targetWidth,
-                                                          const runtime::Value& targetHeight) {
-    record("getDisplayScale", present({targetWidth, targetHeight}));
+runtime::TableRef DesktopPlatformAppData::doGetDisplayScale(const runtime::Value& targetWidth,
+                                                            const runtime::Value& targetHeight) {
     std::optional<DesktopSettings::Scale> target;
     auto w = positive(targetWidth);
     auto h = positive(targetHeight);
@@ -45,113 +35,68 @@ runtime::TableRef DesktopPlatformAppData::getDisplayScale(const runtime::Value& 
     return runtime::Table::record({{"x", scale.x}, {"y", scale.y}});
 }
 
-std::string DesktopPlatformAppData::getGraphicFormFactor(const runtime::Value& flag) {
-    record("getGraphicFormFactor", present({flag}));
+std::string DesktopPlatformAppData::doGetGraphicFormFactor(const runtime::Value& /*flag*/) {
     return settings_->formFactor;
 }
 
-std::string DesktopPlatformAppData::getAppVersion() {
-    record("getAppVersion");
-    return settings_->appVersion;
-}
+std::string DesktopPlatformAppData::doGetAppVersion() { return settings_->appVersion; }
 
-double DesktopPlatformAppData::getHardCodedAppVersion() {
-    record("getHardCodedAppVersion");
-    return settings_->hardCodedAppVersion;
-}
+double DesktopPlatformAppData::doGetHardCodedAppVersion() { return settings_->hardCodedAppVersion; }
 
-std::string DesktopPlatformAppData::getPlatformType() {
-    record("getPlatformType");
-    return settings_->platformType;
-}
+std::string DesktopPlatformAppData::doGetPlatformType() { return settings_->platformType; }
 
-bool DesktopPlatformAppData::isAppleLoginSupportedByOS() {
-    record("isAppleLoginSupportedByOS");
-    return settings_->appleLoginSupported;
-}
+bool DesktopPlatformAppData::doIsAppleLoginSupportedByOS() { return settings_->appleLoginSupported; }
 
-void DesktopPlatformAppData::requestPushNotificationPermission() { record("requestPushNotificationPermission"); }
+void DesktopPlatformAppData::doRequestPushNotificationPermission() {}
 
-std::string DesktopStringUtils::getNumberString(double n) {
-    record("getNumberString", {n});
+std::string DesktopStringUtils::doGetNumberString(double n) {
     return runtime::groupDigits(runtime::numberText(std::trunc(n)));
 }
 
 void DesktopAnalytics::keep(std::string call, const std::string& feature, const std::string& context,
                             const std::string& action, const runtime::TableRef& params) {
     auto copy = params ? params->copy() : nullptr;
-    record(call, {feature, context, action, copy ? runtime::Value(copy) : runtime::Value()});
     reports_.push_back({std::move(call), feature, context, action, copy});
 }
 
-void DesktopAnalytics::reportAnalytics(const std::string& feature, const std::string& context,
-                                       const std::string& action, const runtime::TableRef& params) {
+void DesktopAnalytics::doReportAnalytics(const std::string& feature, const std::string& context,
+                                         const std::string& action, const runtime::TableRef& params) {
     keep("reportAnalytics", feature, context, action, params);
 }
 
-void DesktopAnalytics::reportFinanceAnalytics(const std::string& feature, const std::string& context,
-                                              const std::string& action, const runtime::TableRef& params) {
+void DesktopAnalytics::doReportFinanceAnalytics(const std::string& feature, const std::string& context,
+                                                const std::string& action, const runtime::TableRef& params) {
     keep("reportFinanceAnalytics", feature, context, action, params);
 }
 
-void DesktopAnalytics::reportError(const std::string& name) {
-    record("reportError", {name});
-    errors_.push_back(name);
-}
+void DesktopAnalytics::doReportError(const std::string& name) { errors_.push_back(name); }
 
-double DesktopAnalytics::getXP() {
-    record("getXP");
-    return values().xp;
-}
+double DesktopAnalytics::doGetXP() { return values().xp; }
 
-double DesktopAnalytics::getBalance() {
-    record("getBalance");
-    return values().balance;
-}
+double DesktopAnalytics::doGetBalance() { return values().balance; }
 
-double DesktopAnalytics::getCasinoLevel() {
-    record("getCasinoLevel");
-    return values().casinoLevel;
-}
+double DesktopAnalytics::doGetCasinoLevel() { return values().casinoLevel; }
 
-double DesktopAnalytics::getStoreLevel() {
-    record("getStoreLevel");
-    return values().storeLevel;
-}
+double DesktopAnalytics::doGetStoreLevel() { return values().storeLevel; }
 
-double DesktopAnalytics::getLPBalance() {
-    record("getLPBalance");
-    return values().lpBalance;
-}
+double DesktopAnalytics::doGetLPBalance() { return values().lpBalance; }
 
-std::string DesktopAnalytics::getGameBrand(const runtime::Value& gameId) {
-    record("getGameBrand", present({gameId}));
-    return values().gameBrand;
-}
+std::string DesktopAnalytics::doGetGameBrand(const runtime::Value& /*gameId*/) { return values().gameBrand; }
 
-std::string DesktopAnalytics::getDeviceType() {
-    record("getDeviceType");
-    return values().deviceType;
-}
+std::string DesktopAnalytics::doGetDeviceType() { return values().deviceType; }
 
-std::string DesktopAnalytics::getNetworkType() {
-    record("getNetworkType");
-    return values().networkType;
-}
+std::string DesktopAnalytics::doGetNetworkType() { return values().networkType; }
 
-runtime::TableRef DesktopScreen::size() {
-    record("size");
+runtime::TableRef DesktopScreen::doSize() {
     return runtime::Table::record({{"w", settings_->screenWidth}, {"h", settings_->screenHeight}});
 }
 
-runtime::TableRef DesktopScreen::getScaledScreenSize() {
-    record("getScaledScreenSize");
+runtime::TableRef DesktopScreen::doGetScaledScreenSize() {
     auto scale = settings_->displayScaleFor();
     return runtime::Table::record({{"w", settings_->screenWidth / scale.x}, {"h", settings_->screenHeight / scale.y}});
 }
 
-double DesktopServerTimeManager::getServerTime() {
-    record("getServerTime");
+double DesktopServerTimeManager::doGetServerTime() {
     if (settings_ && settings_->serverTime)
         return std::floor(*settings_->serverTime + (host_ ? host_->time() * 1000 : 0));
     auto now = std::chrono::system_clock::now().time_since_epoch();

@@ -31,17 +31,17 @@ class DesktopPlatformAppData : public PlatformAppData {
 public:
     DesktopPlatformAppData(Journal& journal, std::shared_ptr<const DesktopSettings> settings)
         : PlatformAppData(journal), settings_(std::move(settings)) {}
-    bool isDevelopVersion() override;
-    runtime::TableRef getDisplayScale(const runtime::Value& targetWidth = {},
-                                      const runtime::Value& targetHeight = {}) override;
-    std::string getGraphicFormFactor(const runtime::Value& flag = {}) override;
-    std::string getAppVersion() override;
-    double getHardCodedAppVersion() override;
-    std::string getPlatformType() override;
-    bool isAppleLoginSupportedByOS() override;
-    void requestPushNotificationPermission() override;
 
 private:
+    bool doIsDevelopVersion() override;
+    runtime::TableRef doGetDisplayScale(const runtime::Value& targetWidth, const runtime::Value& targetHeight) override;
+    std::string doGetGraphicFormFactor(const runtime::Value& flag) override;
+    std::string doGetAppVersion() override;
+    double doGetHardCodedAppVersion() override;
+    std::string doGetPlatformType() override;
+    bool doIsAppleLoginSupportedByOS() override;
+    void doRequestPushNotificationPermission() override;
+
     std::shared_ptr<const DesktopSettings> settings_;
 };
 
@@ -49,7 +49,9 @@ private:
 class DesktopStringUtils : public StringUtils {
 public:
     explicit DesktopStringUtils(Journal& journal) : StringUtils(journal) {}
-    std::string getNumberString(double n) override;
+
+private:
+    std::string doGetNumberString(double n) override;
 };
 
 // Reports are kept (for the runner and tests) and go nowhere else; the player's figures come from the settings.
@@ -66,27 +68,26 @@ public:
     DesktopAnalytics(Journal& journal, std::shared_ptr<DesktopSettings> settings)
         : Analytics(journal), settings_(std::move(settings)) {}
 
-    void reportAnalytics(const std::string& feature, const std::string& context, const std::string& action,
-                         const runtime::TableRef& params) override;
-    void reportFinanceAnalytics(const std::string& feature, const std::string& context, const std::string& action,
-                                const runtime::TableRef& params) override;
-    void reportError(const std::string& name) override;
-    double getXP() override;
-    double getBalance() override;
-    double getCasinoLevel() override;
-    double getStoreLevel() override;
-    double getLPBalance() override;
-    // One brand for every machine on the desktop; the machine id is only journalled.
-    std::string getGameBrand(const runtime::Value& gameId = {}) override;
-    std::string getDeviceType() override;
-    std::string getNetworkType() override;
-
     const std::vector<Report>& reports() const { return reports_; }
     const std::vector<std::string>& errors() const { return errors_; }
     // The figures the getters give; writable by the runner and tests.
     AnalyticsValues& values() { return settings_->analytics; }
 
 private:
+    void doReportAnalytics(const std::string& feature, const std::string& context, const std::string& action,
+                           const runtime::TableRef& params) override;
+    void doReportFinanceAnalytics(const std::string& feature, const std::string& context, const std::string& action,
+                                  const runtime::TableRef& params) override;
+    void doReportError(const std::string& name) override;
+    double doGetXP() override;
+    double doGetBalance() override;
+    double doGetCasinoLevel() override;
+    double doGetStoreLevel() override;
+    double doGetLPBalance() override;
+    // One brand for every machine on the desktop; the machine id is only journalled.
+    std::string doGetGameBrand(const runtime::Value& gameId) override;
+    std::string doGetDeviceType() override;
+    std::string doGetNetworkType() override;
     void keep(std::string call, const std::string& feature, const std::string& context, const std::string& action,
               const runtime::TableRef& params);
 
@@ -99,10 +100,10 @@ class DesktopScreen : public Screen {
 public:
     DesktopScreen(Journal& journal, std::shared_ptr<const DesktopSettings> settings)
         : Screen(journal), settings_(std::move(settings)) {}
-    runtime::TableRef size() override;
-    runtime::TableRef getScaledScreenSize() override;
 
 private:
+    runtime::TableRef doSize() override;
+    runtime::TableRef doGetScaledScreenSize() override;
     std::shared_ptr<const DesktopSettings> settings_;
 };
 
@@ -113,9 +114,9 @@ public:
     explicit DesktopServerTimeManager(Journal& journal, const Host* host = nullptr,
                                       std::shared_ptr<const DesktopSettings> settings = nullptr)
         : ServerTimeManager(journal), host_(host), settings_(std::move(settings)) {}
-    double getServerTime() override;
 
 private:
+    double doGetServerTime() override;
     const Host* host_;
     std::shared_ptr<const DesktopSettings> settings_;
 };

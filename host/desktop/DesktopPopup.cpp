@@ -93,14 +93,12 @@ std::optional<PopupEntry> DesktopPopup::lookUp(const std::string& name) const {
 
 std::optional<PopupEntry> DesktopPopup::entryFor(const std::string& name) const { return lookUp(name); }
 
-void DesktopPopup::showPopup(const std::string& name, const Value& params, const Value& flag) {
-    record("showPopup", {name, params, flag});
+void DesktopPopup::doShowPopup(const std::string& name, const Value& params, const Value& /*flag*/) {
     shown_.push_back({"showPopup", name, deepCopy(params)});
     enqueue(name, {}, params.isTable() ? deepCopy(params).asTable() : Table::make());
 }
 
-void DesktopPopup::showBundledPopup(const std::string& name, const std::string& assets) {
-    record("showBundledPopup", {name, assets});
+void DesktopPopup::doShowBundledPopup(const std::string& name, const std::string& assets) {
     shown_.push_back({"showBundledPopup", name, Value(assets)});
     enqueue(name, folder(folder(assetsFolder_) + assets), Table::make());
 }
@@ -121,14 +119,12 @@ void DesktopPopup::enqueue(const std::string& name, const std::string& assets, T
     pump();
 }
 
-bool DesktopPopup::isPopupShown() {
-    record("isPopupShown");
+bool DesktopPopup::doIsPopupShown() {
     auto& current = shared_->current;
     return current && (current->status == Open::Status::Shown || current->status == Open::Status::Closing);
 }
 
-void DesktopPopup::showPopupsOnLevelUp(const Value& levelProgress) {
-    record("showPopupsOnLevelUp", {levelProgress});
+void DesktopPopup::doShowPopupsOnLevelUp(const Value& levelProgress) {
     shown_.push_back({"showPopupsOnLevelUp", {}, deepCopy(levelProgress)});
     // The level-up popup, with the record's fields under the names its by-name opener gives them.
     auto fields = Table::make();
@@ -272,19 +268,20 @@ void DesktopPopup::finish(const std::shared_ptr<Open>& popup) {
 
 void DesktopPopup::installGlobals(runtime::ScriptState& state) {
     std::weak_ptr<Shared> weak = shared_;
-    for (const char* call : {"closePopup", "doBuy", "showSale"}) {
-        std::string name = call;
+    using Global = Value (Popup::*)(runtime::Args);
+    for (auto [name, call] : {std::pair<const char*, Global>{"closePopup", &Popup::closePopup},
+                              {"doBuy", &Popup::doBuy},
+                              {"showSale", &Popup::showSale}}) {
         state.setGlobal(name, Value(runtime::Function::closure(
-                                  [weak, name](runtime::Args args) -> Value {
+                                  [weak, call](runtime::Args args) -> Value {
                                       auto shared = weak.lock();
-                                      return shared && shared->owner ? shared->owner->hostGlobal(name, args) : Value();
+                                      return shared && shared->owner ? (shared->owner->*call)(args) : Value();
                                   },
                                   name)));
     }
 }
 
 Value DesktopPopup::hostGlobal(const std::string& call, runtime::Args args) {
-    record(call, runtime::Values(args.begin(), args.end()));
     const Value& handle = runtime::argAt(args, 0);
     auto popup = handle.as<PopupHandle>();
     auto& current = shared_->current;

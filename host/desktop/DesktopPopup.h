@@ -52,13 +52,6 @@ public:
     DesktopPopup(Host& host, Journal& journal, std::shared_ptr<const AppPackage> app = nullptr);
     ~DesktopPopup() override;
 
-    void showPopup(const std::string& name, const runtime::Value& params, const runtime::Value& flag) override;
-    void showBundledPopup(const std::string& name, const std::string& folder) override;
-    bool isPopupShown() override;
-    // Opens "NewLevelUpPopup" with the record's `level`, `bonusCoins`, `nextLevelMaxBet`, `balance`,
-    // `balanceVersion` and `chequeId`.
-    void showPopupsOnLevelUp(const runtime::Value& levelProgress) override;
-
     // The runner's and the tests' side, not journalled.
     const std::vector<Shown>& shown() const { return shown_; }
     // Where a popup's scene file ("<script>.json") and assets folder ("<script>/") are looked for by default.
@@ -81,6 +74,13 @@ protected:
                      const runtime::FunctionRef& handler, const runtime::Value& sourceName) override;
 
 private:
+    void doShowPopup(const std::string& name, const runtime::Value& params, const runtime::Value& flag) override;
+    void doShowBundledPopup(const std::string& name, const std::string& folder) override;
+    bool doIsPopupShown() override;
+    // Opens "NewLevelUpPopup" with the record's `level`, `bonusCoins`, `nextLevelMaxBet`, `balance`,
+    // `balanceVersion` and `chequeId`.
+    void doShowPopupsOnLevelUp(const runtime::Value& levelProgress) override;
+
     struct Open;
     struct Shared;
     // Queues the popup of that name (its assets from `assets` when given) and opens it when its turn has come.
@@ -90,6 +90,9 @@ private:
     void close(const std::shared_ptr<Open>& popup);
     void finish(const std::shared_ptr<Open>& popup);
     void installGlobals(runtime::ScriptState& state);
+    runtime::Value doClosePopup(runtime::Args args) override { return hostGlobal("closePopup", args); }
+    runtime::Value doDoBuy(runtime::Args args) override { return hostGlobal("doBuy", args); }
+    runtime::Value doShowSale(runtime::Args args) override { return hostGlobal("showSale", args); }
     runtime::Value hostGlobal(const std::string& call, runtime::Args args);
     void dispatch(const std::string& eventId, const runtime::TableRef& payload);
     std::optional<PopupEntry> lookUp(const std::string& name) const;

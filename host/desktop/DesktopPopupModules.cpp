@@ -29,18 +29,16 @@ void DesktopGrantCollector::collected(const std::string& what, const Value& id, 
     host_.write(line);
 }
 
-void DesktopGrantCollector::acceptCheque(const Value& chequeId, const Value& dobbersParams, const Value& chequeRecord) {
-    record("acceptCheque", {chequeId, dobbersParams, chequeRecord});
+void DesktopGrantCollector::doAcceptCheque(const Value& chequeId, const Value& dobbersParams,
+                                           const Value& /*chequeRecord*/) {
     collected("cheque", chequeId, dobbersParams);
 }
 
-void DesktopGrantCollector::acceptGrant(const Value& grantType, const Value& dobbersParams) {
-    record("acceptGrant", {grantType, dobbersParams});
+void DesktopGrantCollector::doAcceptGrant(const Value& grantType, const Value& dobbersParams) {
     collected("grant", grantType, dobbersParams);
 }
 
-void DesktopGrantCollector::acceptCoupon(const Value& token, const Value& dobbersParams) {
-    record("acceptCoupon", {token, dobbersParams});
+void DesktopGrantCollector::doAcceptCoupon(const Value& /*token*/, const Value& dobbersParams) {
     // The token redeems the coupon: it is never printed.
     collected("coupon", {}, dobbersParams);
 }
@@ -58,8 +56,7 @@ bool isLaunchableUrl(std::string_view url, std::string_view appScheme) {
     return !appScheme.empty() && scheme == lower(appScheme) && !rest.empty();
 }
 
-bool DesktopWebUtils::launchUrl(const Value& url) {
-    record("launchUrl", {url});
+bool DesktopWebUtils::doLaunchUrl(const Value& url) {
     std::string text = url.isString() ? url.asString() : runtime::toText(url);
     if (!url.isString() || !isLaunchableUrl(text, settings_->appScheme)) {
         host_.write("[WARN] WebUtils.launchUrl: refused \"" + text + "\": only http, https and " +

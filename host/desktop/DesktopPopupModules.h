@@ -18,12 +18,13 @@ namespace host {
 class DesktopGrantCollector : public GrantCollector {
 public:
     DesktopGrantCollector(Host& host, Journal& journal) : GrantCollector(journal), host_(host) {}
-    void acceptCheque(const runtime::Value& chequeId, const runtime::Value& dobbersParams = {},
-                      const runtime::Value& chequeRecord = {}) override;
-    void acceptGrant(const runtime::Value& grantType, const runtime::Value& dobbersParams = {}) override;
-    void acceptCoupon(const runtime::Value& token, const runtime::Value& dobbersParams = {}) override;
 
 private:
+    void doAcceptCheque(const runtime::Value& chequeId, const runtime::Value& dobbersParams,
+                        const runtime::Value& chequeRecord) override;
+    void doAcceptGrant(const runtime::Value& grantType, const runtime::Value& dobbersParams) override;
+    void doAcceptCoupon(const runtime::Value& token, const runtime::Value& dobbersParams) override;
+
     void collected(const std::string& what, const runtime::Value& id, const runtime::Value& dobbersParams);
     Host& host_;
 };
@@ -34,11 +35,12 @@ class DesktopWebUtils : public WebUtils {
 public:
     DesktopWebUtils(Host& host, Journal& journal, std::shared_ptr<const DesktopSettings> settings)
         : WebUtils(journal), host_(host), settings_(std::move(settings)) {}
-    bool launchUrl(const runtime::Value& url) override;
 
     const std::vector<std::string>& launched() const { return launched_; }
 
 private:
+    bool doLaunchUrl(const runtime::Value& url) override;
+
     Host& host_;
     std::shared_ptr<const DesktopSettings> settings_;
     std::vector<std::string> launched_;

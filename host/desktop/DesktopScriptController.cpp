@@ -26,8 +26,7 @@ const DesktopScriptController::Entry* DesktopScriptController::Registry::find(co
     return nullptr;
 }
 
-void DesktopScriptController::addScriptSearchPath(const std::string& path) {
-    record("addScriptSearchPath", {path});
+void DesktopScriptController::doAddScriptSearchPath(const std::string& path) {
     runtime::ScriptState* state = runtime::ScriptState::current();
     registry_->of(state).paths.push_back(path);
     if (!state) return;
@@ -37,8 +36,7 @@ void DesktopScriptController::addScriptSearchPath(const std::string& path) {
     state->setSearchPath(templ + ";" + templ + ".lua;" + state->searchPath());
 }
 
-void DesktopScriptController::registerCallback(const std::string& name, const std::string& functionName) {
-    record("registerCallback", {name, functionName});
+void DesktopScriptController::doRegisterCallback(const std::string& name, const std::string& functionName) {
     auto& callbacks = registry_->of(runtime::ScriptState::current()).callbacks;
     auto it = std::find_if(callbacks.begin(), callbacks.end(), [&](const auto& c) { return c.first == name; });
     if (it != callbacks.end()) {

@@ -20,10 +20,6 @@ class DesktopScriptController : public ScriptController {
 public:
     DesktopScriptController(Host& host, Journal& journal);
 
-    // Puts "<path>/?;<path>/?.lua;" in front of the current state's search path.
-    void addScriptSearchPath(const std::string& path) override;
-    void registerCallback(const std::string& name, const std::string& functionName) override;
-
     // The folders in the order added.
     std::vector<std::string> searchPaths(const runtime::ScriptState* state) const;
     // The global function registered for the callback, or nothing.
@@ -35,6 +31,10 @@ public:
     bool invoke(runtime::ScriptState& state, std::string_view name, std::initializer_list<runtime::Value> args);
 
 private:
+    // Puts "<path>/?;<path>/?.lua;" in front of the current state's search path.
+    void doAddScriptSearchPath(const std::string& path) override;
+    void doRegisterCallback(const std::string& name, const std::string& functionName) override;
+
     struct Entry {
         runtime::ScriptState* state;
         std::vector<std::string> paths;

@@ -17,15 +17,13 @@ DesktopSmartAsset::DesktopSmartAsset(Host& host, Journal& journal, std::shared_p
     }));
 }
 
-void DesktopSmartAsset::setData(const std::string& key, const Value& asset, const Value& data, const Value& version,
-                                const Value& addParams) {
-    record("setData", {key, asset, data, version, addParams});
+void DesktopSmartAsset::doSetData(const std::string& key, const Value& asset, const Value& data, const Value& version,
+                                  const Value& addParams) {
     registry_->assets[key].record = Table::record(
         {{"assetKey", key}, {"asset", asset}, {"data", data}, {"version", version}, {"addParams", addParams}});
 }
 
-void DesktopSmartAsset::setAssetUrlPackage(const std::string& key, const Value& url, const Value& version) {
-    record("setAssetUrlPackage", {key, url, version});
+void DesktopSmartAsset::doSetAssetUrlPackage(const std::string& key, const Value& url, const Value& version) {
     auto& asset = registry_->assets[key];
     if (!asset.record) asset.record = Table::record({{"assetKey", key}});
     asset.record->set("assetUrlPackage", url);
@@ -33,7 +31,6 @@ void DesktopSmartAsset::setAssetUrlPackage(const std::string& key, const Value& 
 }
 
 void DesktopSmartAsset::setOption(const char* call, const std::string& key, const Value& on) {
-    record(call, {key, on});
     auto it = registry_->assets.find(key);
     if (it == registry_->assets.end()) {
         host_.write(std::string("[WARN] SmartAsset.") + call + ": nothing was set for " + key);
@@ -46,13 +43,13 @@ void DesktopSmartAsset::setOption(const char* call, const std::string& key, cons
     it->second.options->set(option, on.truthy());
 }
 
-void DesktopSmartAsset::setPermContext(const std::string& key, const Value& on) {
+void DesktopSmartAsset::doSetPermContext(const std::string& key, const Value& on) {
     setOption("setPermContext", key, on);
 }
-void DesktopSmartAsset::setOverrideParams(const std::string& key, const Value& on) {
+void DesktopSmartAsset::doSetOverrideParams(const std::string& key, const Value& on) {
     setOption("setOverrideParams", key, on);
 }
-void DesktopSmartAsset::setResetOnScriptError(const std::string& key, const Value& on) {
+void DesktopSmartAsset::doSetResetOnScriptError(const std::string& key, const Value& on) {
     setOption("setResetOnScriptError", key, on);
 }
 
@@ -60,8 +57,7 @@ void DesktopSmartAsset::setInitParams(const std::string& key, runtime::TableRef 
     registry_->assets[key].initParams = std::move(params);
 }
 
-runtime::TableRef DesktopSmartAsset::getDataDetails(const std::string& key) {
-    record("getDataDetails", {key});
+runtime::TableRef DesktopSmartAsset::doGetDataDetails(const std::string& key) {
     auto it = registry_->assets.find(key);
     if (it == registry_->assets.end()) return nullptr;
     const Asset& asset = it->second;
@@ -79,8 +75,7 @@ runtime::TableRef DesktopSmartAsset::getDataDetails(const std::string& key) {
     return details;
 }
 
-void DesktopSmartAsset::preload(const std::string& key) {
-    record("preload", {key});
+void DesktopSmartAsset::doPreload(const std::string& key) {
     if (registry_->assets.find(key) == registry_->assets.end()) {
         host_.write("[WARN] SmartAsset.preload: nothing was set for " + key);
         return;
@@ -128,8 +123,7 @@ void DesktopSmartAsset::downloadPackage(const std::string& key, const std::strin
     downloads->loadSimpleResource(*bundleId, url, ver, kPackageTopic, Value(), done);
 }
 
-void DesktopSmartAsset::launch(const std::string& key, const Value& showPreloader) {
-    record("launch", {key, showPreloader});
+void DesktopSmartAsset::doLaunch(const std::string& key, const Value& /*showPreloader*/) {
     auto it = registry_->assets.find(key);
     if (it == registry_->assets.end()) {
         host_.write("[WARN] SmartAsset.launch: nothing was set for " + key);
@@ -169,8 +163,7 @@ void DesktopSmartAsset::start(const std::string& key) {
     announce(LAUNCH_COMPLETE, key);
 }
 
-void DesktopSmartAsset::destroy(const std::string& key) {
-    record("destroy", {key});
+void DesktopSmartAsset::doDestroy(const std::string& key) {
     auto it = registry_->assets.find(key);
     if (it == registry_->assets.end() || !it->second.state) {
         host_.write("[WARN] SmartAsset.destroy: " + key + " is not running");

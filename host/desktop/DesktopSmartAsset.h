@@ -19,18 +19,6 @@ class DesktopSmartAsset : public SmartAsset {
 public:
     DesktopSmartAsset(Host& host, Journal& journal, std::shared_ptr<DesktopComponentManager> components);
 
-    void setData(const std::string& key, const runtime::Value& asset, const runtime::Value& data,
-                 const runtime::Value& version, const runtime::Value& addParams = {}) override;
-    void setAssetUrlPackage(const std::string& key, const runtime::Value& url,
-                            const runtime::Value& version = {}) override;
-    void setPermContext(const std::string& key, const runtime::Value& on) override;
-    void setOverrideParams(const std::string& key, const runtime::Value& on) override;
-    void setResetOnScriptError(const std::string& key, const runtime::Value& on) override;
-    runtime::TableRef getDataDetails(const std::string& key) override;
-    void preload(const std::string& key) override;
-    void launch(const std::string& key, const runtime::Value& showPreloader = {}) override;
-    void destroy(const std::string& key) override;
-
     // The SmartAssetInitParams the key's package starts with; the runner gets this very table, with `assetKey`
     // and the handle `this` added when it has none.
     void setInitParams(const std::string& key, runtime::TableRef params);
@@ -42,6 +30,18 @@ public:
     static std::string componentKey(std::string_view key) { return "SmartAsset:" + std::string(key); }
 
 private:
+    void doSetData(const std::string& key, const runtime::Value& asset, const runtime::Value& data,
+                   const runtime::Value& version, const runtime::Value& addParams) override;
+    void doSetAssetUrlPackage(const std::string& key, const runtime::Value& url,
+                              const runtime::Value& version) override;
+    void doSetPermContext(const std::string& key, const runtime::Value& on) override;
+    void doSetOverrideParams(const std::string& key, const runtime::Value& on) override;
+    void doSetResetOnScriptError(const std::string& key, const runtime::Value& on) override;
+    runtime::TableRef doGetDataDetails(const std::string& key) override;
+    void doPreload(const std::string& key) override;
+    void doLaunch(const std::string& key, const runtime::Value& showPreloader) override;
+    void doDestroy(const std::string& key) override;
+
     struct Asset {
         runtime::TableRef record;   // what setData and setAssetUrlPackage gave
         runtime::TableRef options;  // permContext, overrideParams, resetOnScriptError

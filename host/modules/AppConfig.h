@@ -20,11 +20,26 @@ class AppConfig : public HostModule {
 public:
     static constexpr std::string_view kName = "AppConfig";
     explicit AppConfig(Journal& journal) : HostModule(kName, journal) {}
-    virtual bool getBoolean(const std::string& key) = 0;
-    virtual std::optional<double> getNumber(const std::string& key) = 0;
-    virtual std::optional<std::string> getString(const std::string& key) = 0;
-    virtual void setProperty(const std::string& key, const runtime::Value& value) = 0;
-    virtual void setValue(const std::string& key, const runtime::Value& value) = 0;
+    bool getBoolean(const std::string& key) { return journalled("getBoolean", &AppConfig::doGetBoolean, key); }
+    std::optional<double> getNumber(const std::string& key) {
+        return journalled("getNumber", &AppConfig::doGetNumber, key);
+    }
+    std::optional<std::string> getString(const std::string& key) {
+        return journalled("getString", &AppConfig::doGetString, key);
+    }
+    void setProperty(const std::string& key, const runtime::Value& value) {
+        journalled("setProperty", &AppConfig::doSetProperty, key, value);
+    }
+    void setValue(const std::string& key, const runtime::Value& value) {
+        journalled("setValue", &AppConfig::doSetValue, key, value);
+    }
+
+protected:
+    virtual bool doGetBoolean(const std::string& key) = 0;
+    virtual std::optional<double> doGetNumber(const std::string& key) = 0;
+    virtual std::optional<std::string> doGetString(const std::string& key) = 0;
+    virtual void doSetProperty(const std::string& key, const runtime::Value& value) = 0;
+    virtual void doSetValue(const std::string& key, const runtime::Value& value) = 0;
 };
 
 }  // namespace host

@@ -22,10 +22,19 @@ class ComponentManager : public HostModule {
 public:
     static constexpr std::string_view kName = "ComponentManager";
     explicit ComponentManager(Journal& journal) : HostModule(kName, journal) {}
-    virtual bool loadComponent(const std::string& name, const std::string& dir, const runtime::Value& flag,
-                               const runtime::TableRef& initTable, const runtime::Value& extension = {}) = 0;
+    bool loadComponent(const std::string& name, const std::string& dir, const runtime::Value& flag,
+                       const runtime::TableRef& initTable, const runtime::Value& extension = {}) {
+        return journalled("loadComponent", &ComponentManager::doLoadComponent, name, dir, flag, initTable, extension);
+    }
     // Calls `destroyComponent` and forgets the component; an unknown name is a log line.
-    virtual void unloadComponent(const std::string& name, const runtime::Value& dir = {}) = 0;
+    void unloadComponent(const std::string& name, const runtime::Value& dir = {}) {
+        journalled("unloadComponent", &ComponentManager::doUnloadComponent, name, dir);
+    }
+
+protected:
+    virtual bool doLoadComponent(const std::string& name, const std::string& dir, const runtime::Value& flag,
+                                 const runtime::TableRef& initTable, const runtime::Value& extension) = 0;
+    virtual void doUnloadComponent(const std::string& name, const runtime::Value& dir) = 0;
 };
 
 }  // namespace host

@@ -36,33 +36,84 @@ public:
     // Typed reads of the named node, or of the caller's own node without a name: nil when the key is missing or
     // its value is of another type. getUnknownTypeProperty gives any type.
     using Name = std::optional<std::string>;
-    virtual runtime::Value getString(const std::string& key, const Name& contextName = std::nullopt) = 0;
-    virtual runtime::Value getNumber(const std::string& key, const Name& contextName = std::nullopt) = 0;
-    virtual runtime::Value getBoolean(const std::string& key, const Name& contextName = std::nullopt) = 0;
-    virtual runtime::Value getProperty(const std::string& key, const Name& contextName = std::nullopt) = 0;
-    virtual runtime::Value getUnknownTypeProperty(const std::string& key, const Name& contextName = std::nullopt) = 0;
+    runtime::Value getString(const std::string& key, const Name& contextName = std::nullopt) {
+        return journalledPresent("getString", &ContextConfig::doGetString, key, contextName);
+    }
+    runtime::Value getNumber(const std::string& key, const Name& contextName = std::nullopt) {
+        return journalledPresent("getNumber", &ContextConfig::doGetNumber, key, contextName);
+    }
+    runtime::Value getBoolean(const std::string& key, const Name& contextName = std::nullopt) {
+        return journalledPresent("getBoolean", &ContextConfig::doGetBoolean, key, contextName);
+    }
+    runtime::Value getProperty(const std::string& key, const Name& contextName = std::nullopt) {
+        return journalledPresent("getProperty", &ContextConfig::doGetProperty, key, contextName);
+    }
+    runtime::Value getUnknownTypeProperty(const std::string& key, const Name& contextName = std::nullopt) {
+        return journalledPresent("getUnknownTypeProperty", &ContextConfig::doGetUnknownTypeProperty, key, contextName);
+    }
 
     // Writes into the caller's own node; nil deletes the key.
-    virtual void setProperty(const std::string& key, const runtime::Value& value) = 0;
+    void setProperty(const std::string& key, const runtime::Value& value) {
+        journalled("setProperty", &ContextConfig::doSetProperty, key, value);
+    }
     // Writes into a dynamic node.
-    virtual void setPropertyDynamic(const std::string& contextName, const std::string& key,
-                                    const runtime::Value& value) = 0;
+    void setPropertyDynamic(const std::string& contextName, const std::string& key, const runtime::Value& value) {
+        journalled("setPropertyDynamic", &ContextConfig::doSetPropertyDynamic, contextName, key, value);
+    }
     // Writes a property of a named context; the lobby's path into the "ProductEvents" and "MatchAsset" nodes.
-    virtual void _setPropertyOnSpecificContext(const std::string& contextName, const std::string& propertyName,
-                                               const runtime::Value& value) = 0;
+    void _setPropertyOnSpecificContext(const std::string& contextName, const std::string& propertyName,
+                                       const runtime::Value& value) {
+        journalled("_setPropertyOnSpecificContext", &ContextConfig::doSetPropertyOnSpecificContext, contextName,
+                   propertyName, value);
+    }
 
-    virtual void incListenerCount(const std::string& key, const std::string& contextName) = 0;
-    virtual void decListenerCount(const std::string& key, const std::string& contextName) = 0;
+    void incListenerCount(const std::string& key, const std::string& contextName) {
+        journalled("incListenerCount", &ContextConfig::doIncListenerCount, key, contextName);
+    }
+    void decListenerCount(const std::string& key, const std::string& contextName) {
+        journalled("decListenerCount", &ContextConfig::doDecListenerCount, key, contextName);
+    }
     // The key's count, nil for a key the node does not hold.
-    virtual runtime::Value getListenerCount(const std::string& key) = 0;
-    virtual runtime::Value getListenerCountDynamic(const std::string& contextName, const std::string& key) = 0;
+    runtime::Value getListenerCount(const std::string& key) {
+        return journalled("getListenerCount", &ContextConfig::doGetListenerCount, key);
+    }
+    runtime::Value getListenerCountDynamic(const std::string& contextName, const std::string& key) {
+        return journalled("getListenerCountDynamic", &ContextConfig::doGetListenerCountDynamic, contextName, key);
+    }
     // The list of the node's keys whose count is above 0, nil when there are none.
-    virtual runtime::Value getAllActiveListenedKeys() = 0;
-    virtual runtime::Value getAllActiveListenedKeysDynamic(const std::string& contextName) = 0;
+    runtime::Value getAllActiveListenedKeys() {
+        return journalled("getAllActiveListenedKeys", &ContextConfig::doGetAllActiveListenedKeys);
+    }
+    runtime::Value getAllActiveListenedKeysDynamic(const std::string& contextName) {
+        return journalled("getAllActiveListenedKeysDynamic", &ContextConfig::doGetAllActiveListenedKeysDynamic,
+                          contextName);
+    }
 
     // Removes every key of the node; only the cleared event is sent.
-    virtual void clearData() = 0;
-    virtual void clearDataDynamic(const std::string& contextName) = 0;
+    void clearData() { journalled("clearData", &ContextConfig::doClearData); }
+    void clearDataDynamic(const std::string& contextName) {
+        journalled("clearDataDynamic", &ContextConfig::doClearDataDynamic, contextName);
+    }
+
+protected:
+    virtual runtime::Value doGetString(const std::string& key, const Name& contextName) = 0;
+    virtual runtime::Value doGetNumber(const std::string& key, const Name& contextName) = 0;
+    virtual runtime::Value doGetBoolean(const std::string& key, const Name& contextName) = 0;
+    virtual runtime::Value doGetProperty(const std::string& key, const Name& contextName) = 0;
+    virtual runtime::Value doGetUnknownTypeProperty(const std::string& key, const Name& contextName) = 0;
+    virtual void doSetProperty(const std::string& key, const runtime::Value& value) = 0;
+    virtual void doSetPropertyDynamic(const std::string& contextName, const std::string& key,
+                                      const runtime::Value& value) = 0;
+    virtual void doSetPropertyOnSpecificContext(const std::string& contextName, const std::string& propertyName,
+                                                const runtime::Value& value) = 0;
+    virtual void doIncListenerCount(const std::string& key, const std::string& contextName) = 0;
+    virtual void doDecListenerCount(const std::string& key, const std::string& contextName) = 0;
+    virtual runtime::Value doGetListenerCount(const std::string& key) = 0;
+    virtual runtime::Value doGetListenerCountDynamic(const std::string& contextName, const std::string& key) = 0;
+    virtual runtime::Value doGetAllActiveListenedKeys() = 0;
+    virtual runtime::Value doGetAllActiveListenedKeysDynamic(const std::string& contextName) = 0;
+    virtual void doClearData() = 0;
+    virtual void doClearDataDynamic(const std::string& contextName) = 0;
 };
 
 }  // namespace host

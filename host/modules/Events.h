@@ -40,23 +40,49 @@ public:
     Events(Host& host, Journal& journal);
 
     void listenTo(const std::string& eventId, const runtime::Value& owner, const runtime::FunctionRef& callback,
-                  const runtime::Value& listenerId = {});
-    void removeEventListener(const std::string& eventId, const runtime::Value& listenerId = {});
-    void removeAllEventListeners(const runtime::Value& listenerId);
-    // With a listener id as third argument only that listener is reached.
-    void dispatch(const std::string& eventId, const runtime::Value& payload = {}, const runtime::Value& target = {});
+                  const runtime::Value& listenerId = {}) {
+        journalled("listenTo", &Events::doListenTo, eventId, owner, callback, listenerId);
+    }
+    void removeEventListener(const std::string& eventId, const runtime::Value& listenerId = {}) {
+        journalled("removeEventListener", &Events::doRemoveEventListener, eventId, listenerId);
+    }
+    void removeAllEventListeners(const runtime::Value& listenerId) {
+        journalled("removeAllEventListeners", &Events::doRemoveAllEventListeners, listenerId);
+    }
+    // With a listener id as third argument only that listener is reached. The journal adds the sender.
+    void dispatch(const std::string& eventId, const runtime::Value& payload = {}, const runtime::Value& target = {}) {
+        journalled("dispatch", &Events::doDispatch, eventId, payload, target, Sender{});
+    }
 
     // Button listeners of scene entities, keyed by the host's button key.
     static std::string buttonEventId(std::string_view buttonKey);
     void listenToButton(const std::string& buttonKey, const runtime::Value& owner, const runtime::FunctionRef& callback,
-                        const runtime::Value& listenerId);
+                        const runtime::Value& listenerId) {
+        journalled("listenToButton", &Events::doListenToButton, buttonKey, owner, callback, listenerId);
+    }
     void removeButtonListeners(const std::string& buttonKey);
-    void pressButton(const std::string& buttonKey, const runtime::Value& payload);
+    void pressButton(const std::string& buttonKey, const runtime::Value& payload) {
+        journalled("pressButton", &Events::doPressButton, buttonKey, payload);
+    }
     bool hasButtonListener(const std::string& buttonKey) const;
 
     size_t listenerCount(const std::string& eventId) const;
 
 private:
+    // The state that dispatches, by name ("host" for none), for the journal only: listeners cannot tell a host
+    // event from a package's.
+    struct Sender {
+        runtime::Value journalValue() const;
+    };
+    void doListenTo(const std::string& eventId, const runtime::Value& owner, const runtime::FunctionRef& callback,
+                    const runtime::Value& listenerId);
+    void doRemoveEventListener(const std::string& eventId, const runtime::Value& listenerId);
+    void doRemoveAllEventListeners(const runtime::Value& listenerId);
+    void doDispatch(const std::string& eventId, const runtime::Value& payload, const runtime::Value& target, Sender);
+    void doListenToButton(const std::string& buttonKey, const runtime::Value& owner,
+                          const runtime::FunctionRef& callback, const runtime::Value& listenerId);
+    void doPressButton(const std::string& buttonKey, const runtime::Value& payload);
+
     struct Registration {
         std::string eventId;
         std::optional<std::string> listenerId;

@@ -13,11 +13,12 @@ public:
     static constexpr std::string_view kName = "GameFrame";
     explicit GameFrame(Journal& journal) : HostModule(kName, journal) {}
     // The frame's scene, or null while the frame shows none.
-    virtual std::shared_ptr<Scene> getScene() = 0;
+    std::shared_ptr<Scene> getScene() { return journalled("getScene", &GameFrame::doGetScene); }
     // Opens the player's rewards.
     void showRewards() { journalled("showRewards", &GameFrame::doShowRewards); }
 
 protected:
+    virtual std::shared_ptr<Scene> doGetScene() = 0;
     virtual void doShowRewards() = 0;
 };
 

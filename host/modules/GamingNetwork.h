@@ -14,13 +14,28 @@ class GamingNetwork : public HostModule {
 public:
     static constexpr std::string_view kName = "GamingNetwork";
     explicit GamingNetwork(Journal& journal) : HostModule(kName, journal) {}
-    virtual void registerEventHandler(const std::string& eventId, const runtime::Value& listener,
-                                      const runtime::FunctionRef& callback) = 0;
-    virtual void unregisterEventHandler(const std::string& eventId) = 0;
-    virtual void sendClientEvent(const std::string& eventId, const runtime::Value& params) = 0;
-    virtual void killConnection() = 0;
-    virtual bool isConnected() = 0;
-    virtual std::string getRoomId() = 0;
+    void registerEventHandler(const std::string& eventId, const runtime::Value& listener,
+                              const runtime::FunctionRef& callback) {
+        journalled("registerEventHandler", &GamingNetwork::doRegisterEventHandler, eventId, listener, callback);
+    }
+    void unregisterEventHandler(const std::string& eventId) {
+        journalled("unregisterEventHandler", &GamingNetwork::doUnregisterEventHandler, eventId);
+    }
+    void sendClientEvent(const std::string& eventId, const runtime::Value& params) {
+        journalled("sendClientEvent", &GamingNetwork::doSendClientEvent, eventId, params);
+    }
+    void killConnection() { journalled("killConnection", &GamingNetwork::doKillConnection); }
+    bool isConnected() { return journalled("isConnected", &GamingNetwork::doIsConnected); }
+    std::string getRoomId() { return journalled("getRoomId", &GamingNetwork::doGetRoomId); }
+
+protected:
+    virtual void doRegisterEventHandler(const std::string& eventId, const runtime::Value& listener,
+                                        const runtime::FunctionRef& callback) = 0;
+    virtual void doUnregisterEventHandler(const std::string& eventId) = 0;
+    virtual void doSendClientEvent(const std::string& eventId, const runtime::Value& params) = 0;
+    virtual void doKillConnection() = 0;
+    virtual bool doIsConnected() = 0;
+    virtual std::string doGetRoomId() = 0;
 };
 
 }  // namespace host

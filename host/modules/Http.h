@@ -39,13 +39,24 @@ class Http : public HostModule {
 public:
     static constexpr std::string_view kName = "Http";
     explicit Http(Journal& journal) : HostModule(kName, journal) {}
-    virtual std::string getUrlForSubDomain(const std::string& key) = 0;
-    virtual std::string getClosetApiUrl() = 0;
+    std::string getUrlForSubDomain(const std::string& key) {
+        return journalled("getUrlForSubDomain", &Http::doGetUrlForSubDomain, key);
+    }
+    std::string getClosetApiUrl() { return journalled("getClosetApiUrl", &Http::doGetClosetApiUrl); }
     // The fixed address of the server cheque request.
-    virtual std::string getChequeUrl() = 0;
-    virtual void sendRequestNew(const std::string& url, const runtime::Value& owner,
-                                const runtime::FunctionRef& callback, const runtime::Value& method = {},
-                                const runtime::Value& params = {}) = 0;
+    std::string getChequeUrl() { return journalled("getChequeUrl", &Http::doGetChequeUrl); }
+    void sendRequestNew(const std::string& url, const runtime::Value& owner, const runtime::FunctionRef& callback,
+                        const runtime::Value& method = {}, const runtime::Value& params = {}) {
+        journalled("sendRequestNew", &Http::doSendRequestNew, url, owner, callback, method, params);
+    }
+
+protected:
+    virtual std::string doGetUrlForSubDomain(const std::string& key) = 0;
+    virtual std::string doGetClosetApiUrl() = 0;
+    virtual std::string doGetChequeUrl() = 0;
+    virtual void doSendRequestNew(const std::string& url, const runtime::Value& owner,
+                                  const runtime::FunctionRef& callback, const runtime::Value& method,
+                                  const runtime::Value& params) = 0;
 };
 
 }  // namespace host

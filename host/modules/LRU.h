@@ -33,8 +33,14 @@ class LRU : public HostModule {
 public:
     static constexpr std::string_view kName = "LRU";
     explicit LRU(Journal& journal) : HostModule(kName, journal) {}
-    virtual std::shared_ptr<LruList> createInstance(double maxSize, double clearPercentage) = 0;
-    virtual void release(const std::shared_ptr<LruList>& list) = 0;
+    std::shared_ptr<LruList> createInstance(double maxSize, double clearPercentage) {
+        return journalled("createInstance", &LRU::doCreateInstance, maxSize, clearPercentage);
+    }
+    void release(const std::shared_ptr<LruList>& list) { journalled("release", &LRU::doRelease, list); }
+
+protected:
+    virtual std::shared_ptr<LruList> doCreateInstance(double maxSize, double clearPercentage) = 0;
+    virtual void doRelease(const std::shared_ptr<LruList>& list) = 0;
 };
 
 }  // namespace host

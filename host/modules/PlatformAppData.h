@@ -13,22 +13,42 @@ class PlatformAppData : public HostModule {
 public:
     static constexpr std::string_view kName = "PlatformAppData";
     explicit PlatformAppData(Journal& journal) : HostModule(kName, journal) {}
-    virtual bool isDevelopVersion() = 0;
+    bool isDevelopVersion() { return journalled("isDevelopVersion", &PlatformAppData::doIsDevelopVersion); }
     // Record `x`, `y`: how much the host scales an authored scene on each axis to fit the screen. With a target
     // resolution (two positive numbers) the scale for that resolution, otherwise the one for the form factor.
-    virtual runtime::TableRef getDisplayScale(const runtime::Value& targetWidth = {},
-                                              const runtime::Value& targetHeight = {}) = 0;
+    runtime::TableRef getDisplayScale(const runtime::Value& targetWidth = {}, const runtime::Value& targetHeight = {}) {
+        return journalledPresent("getDisplayScale", &PlatformAppData::doGetDisplayScale, targetWidth, targetHeight);
+    }
     // The authored resolution as "W_H", e.g. "1136_640"; the argument is passed through to the platform.
-    virtual std::string getGraphicFormFactor(const runtime::Value& flag = {}) = 0;
+    std::string getGraphicFormFactor(const runtime::Value& flag = {}) {
+        return journalledPresent("getGraphicFormFactor", &PlatformAppData::doGetGraphicFormFactor, flag);
+    }
     // The app's version text.
-    virtual std::string getAppVersion() = 0;
+    std::string getAppVersion() { return journalled("getAppVersion", &PlatformAppData::doGetAppVersion); }
     // The host app's version as a number, for feature checks.
-    virtual double getHardCodedAppVersion() = 0;
+    double getHardCodedAppVersion() {
+        return journalled("getHardCodedAppVersion", &PlatformAppData::doGetHardCodedAppVersion);
+    }
     // The store the app was built for, e.g. "GooglePlay".
-    virtual std::string getPlatformType() = 0;
-    virtual bool isAppleLoginSupportedByOS() = 0;
+    std::string getPlatformType() { return journalled("getPlatformType", &PlatformAppData::doGetPlatformType); }
+    bool isAppleLoginSupportedByOS() {
+        return journalled("isAppleLoginSupportedByOS", &PlatformAppData::doIsAppleLoginSupportedByOS);
+    }
     // Asks the operating system for the push-notification permission; the answer is the platform's.
-    virtual void requestPushNotificationPermission() = 0;
+    void requestPushNotificationPermission() {
+        journalled("requestPushNotificationPermission", &PlatformAppData::doRequestPushNotificationPermission);
+    }
+
+protected:
+    virtual bool doIsDevelopVersion() = 0;
+    virtual runtime::TableRef doGetDisplayScale(const runtime::Value& targetWidth,
+                                                const runtime::Value& targetHeight) = 0;
+    virtual std::string doGetGraphicFormFactor(const runtime::Value& flag) = 0;
+    virtual std::string doGetAppVersion() = 0;
+    virtual double doGetHardCodedAppVersion() = 0;
+    virtual std::string doGetPlatformType() = 0;
+    virtual bool doIsAppleLoginSupportedByOS() = 0;
+    virtual void doRequestPushNotificationPermission() = 0;
 };
 
 }  // namespace host

@@ -16,13 +16,24 @@ public:
     explicit Popup(Journal& journal) : HostModule(kName, journal) {}
     // Opens the popup of that name with a copy of `params` (plus the common fields) as its init record; a name the
     // host has no popup for shows nothing. The flag is the engine's.
-    virtual void showPopup(const std::string& name, const runtime::Value& params, const runtime::Value& flag) = 0;
+    void showPopup(const std::string& name, const runtime::Value& params, const runtime::Value& flag) {
+        journalled("showPopup", &Popup::doShowPopup, name, params, flag);
+    }
     // The same with no opener's record, the popup's assets read from `folder`.
-    virtual void showBundledPopup(const std::string& name, const std::string& folder) = 0;
+    void showBundledPopup(const std::string& name, const std::string& folder) {
+        journalled("showBundledPopup", &Popup::doShowBundledPopup, name, folder);
+    }
     // Whether a popup is on screen.
-    virtual bool isPopupShown() = 0;
+    bool isPopupShown() { return journalled("isPopupShown", &Popup::doIsPopupShown); }
     // The host's level-up popups for a level-progress record.
-    virtual void showPopupsOnLevelUp(const runtime::Value& levelProgress) = 0;
+    void showPopupsOnLevelUp(const runtime::Value& levelProgress) {
+        journalled("showPopupsOnLevelUp", &Popup::doShowPopupsOnLevelUp, levelProgress);
+    }
+    // The host globals of a popup's state, each given the popup's handle first: close it, and its purchase and
+    // sale buttons.
+    runtime::Value closePopup(runtime::Args args) { return journalled("closePopup", &Popup::doClosePopup, args); }
+    runtime::Value doBuy(runtime::Args args) { return journalled("doBuy", &Popup::doDoBuy, args); }
+    runtime::Value showSale(runtime::Args args) { return journalled("showSale", &Popup::doShowSale, args); }
     // Opens the native share sheet with the text and the link. Once it closes, `handler` gets the owner and a
     // record {`isCancelled`}, in a later frame and only while the caller's script state lives: a popup that
     // closed meanwhile hears nothing.
@@ -32,6 +43,13 @@ public:
     }
 
 protected:
+    virtual void doShowPopup(const std::string& name, const runtime::Value& params, const runtime::Value& flag) = 0;
+    virtual void doShowBundledPopup(const std::string& name, const std::string& folder) = 0;
+    virtual bool doIsPopupShown() = 0;
+    virtual void doShowPopupsOnLevelUp(const runtime::Value& levelProgress) = 0;
+    virtual runtime::Value doClosePopup(runtime::Args args) = 0;
+    virtual runtime::Value doDoBuy(runtime::Args args) = 0;
+    virtual runtime::Value doShowSale(runtime::Args args) = 0;
     virtual void doShareItem(const runtime::Value& text, const runtime::Value& link, const runtime::Value& owner,
                              const runtime::FunctionRef& handler, const runtime::Value& sourceName) = 0;
 };

@@ -11,9 +11,15 @@ public:
     static constexpr std::string_view kName = "Screen";
     explicit Screen(Journal& journal) : HostModule(kName, journal) {}
     // Record `w`, `h`: the screen in pixels.
-    virtual runtime::TableRef size() = 0;
+    runtime::TableRef size() { return journalled("size", &Screen::doSize); }
     // Record `w`, `h`: the screen in scene points (pixels divided by the display scale).
-    virtual runtime::TableRef getScaledScreenSize() = 0;
+    runtime::TableRef getScaledScreenSize() {
+        return journalled("getScaledScreenSize", &Screen::doGetScaledScreenSize);
+    }
+
+protected:
+    virtual runtime::TableRef doSize() = 0;
+    virtual runtime::TableRef doGetScaledScreenSize() = 0;
 };
 
 }  // namespace host

@@ -13,15 +13,18 @@ public:
     static constexpr std::string_view kName = "ScriptUtils";
     explicit ScriptUtils(Journal& journal) : HostModule(kName, journal) {}
     // True on a device short of memory.
-    virtual bool isMemoryLow() = 0;
+    bool isMemoryLow() { return journalled("isMemoryLow", &ScriptUtils::doIsMemoryLow); }
     // Restarts the app and logs the player in again.
-    virtual void appResetAndLogin() = 0;
+    void appResetAndLogin() { journalled("appResetAndLogin", &ScriptUtils::doAppResetAndLogin); }
     // The JSON file at `path` as a table (object keys stay texts), or nothing when it is missing, not JSON or no
     // object or array. `optional` is the engine's flag.
-    virtual runtime::TableRef jsonFileToScriptTable(const runtime::Value& path,
-                                                    const runtime::Value& optional = {}) = 0;
+    runtime::TableRef jsonFileToScriptTable(const runtime::Value& path, const runtime::Value& optional = {}) {
+        return journalled("jsonFileToScriptTable", &ScriptUtils::doJsonFileToScriptTable, path, optional);
+    }
     // JSON text as a table: object keys stay texts, even those made of digits; nil for a text that does not parse.
-    virtual runtime::Value jsonStringToScriptTable(const std::string& text) = 0;
+    runtime::Value jsonStringToScriptTable(const std::string& text) {
+        return journalled("jsonStringToScriptTable", &ScriptUtils::doJsonStringToScriptTable, text);
+    }
     // Start the player's sign-in with Facebook or with Apple; the outcome is the platform's.
     void connectToFB() { journalled("connectToFB", &ScriptUtils::doConnectToFB); }
     void connectToApple() { journalled("connectToApple", &ScriptUtils::doConnectToApple); }
@@ -46,6 +49,10 @@ public:
     void sendUserToStore() { journalled("sendUserToStore", &ScriptUtils::doSendUserToStore); }
 
 protected:
+    virtual bool doIsMemoryLow() = 0;
+    virtual void doAppResetAndLogin() = 0;
+    virtual runtime::TableRef doJsonFileToScriptTable(const runtime::Value& path, const runtime::Value& optional) = 0;
+    virtual runtime::Value doJsonStringToScriptTable(const std::string& text) = 0;
     virtual void doConnectToFB() = 0;
     virtual void doConnectToApple() = 0;
     virtual runtime::Value doIsConnectedToFB() = 0;

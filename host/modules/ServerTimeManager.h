@@ -10,7 +10,10 @@ public:
     static constexpr std::string_view kName = "ServerTimeManager";
     explicit ServerTimeManager(Journal& journal) : HostModule(kName, journal) {}
     // Epoch milliseconds, a whole number.
-    virtual double getServerTime() = 0;
+    double getServerTime() { return journalled("getServerTime", &ServerTimeManager::doGetServerTime); }
+
+protected:
+    virtual double doGetServerTime() = 0;
 };
 
 }  // namespace host

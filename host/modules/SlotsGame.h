@@ -24,21 +24,32 @@ public:
     static constexpr std::string_view kName = "SlotsGame";
     explicit SlotsGame(Journal& journal) : HostModule(kName, journal) {}
     // The machine the player sits at, or null.
-    virtual std::shared_ptr<SlotMachine> getCurrent() = 0;
+    std::shared_ptr<SlotMachine> getCurrent() { return journalled("getCurrent", &SlotsGame::doGetCurrent); }
     // Takes the player off the current machine; the flag is the engine's.
-    virtual void leaveGame(const runtime::Value& flag) = 0;
-    virtual bool isActiveGame() = 0;
-    virtual double getNumOfBonusGamesInCasino() = 0;
+    void leaveGame(const runtime::Value& flag) { journalled("leaveGame", &SlotsGame::doLeaveGame, flag); }
+    bool isActiveGame() { return journalled("isActiveGame", &SlotsGame::doIsActiveGame); }
+    double getNumOfBonusGamesInCasino() {
+        return journalled("getNumOfBonusGamesInCasino", &SlotsGame::doGetNumOfBonusGamesInCasino);
+    }
     // The ui name of the bonus game that runs now, and of the one marked to run once its download ends: a text,
     // empty or nil when there is none.
-    virtual runtime::Value getCurrBonusUIName() = 0;
-    virtual runtime::Value getCurrRunOnDownloadBonusUIName() = 0;
+    runtime::Value getCurrBonusUIName() { return journalled("getCurrBonusUIName", &SlotsGame::doGetCurrBonusUIName); }
+    runtime::Value getCurrRunOnDownloadBonusUIName() {
+        return journalled("getCurrRunOnDownloadBonusUIName", &SlotsGame::doGetCurrRunOnDownloadBonusUIName);
+    }
     // The venue's machines, each {`uiName`, `bonusGameName` when it has a bonus game, ...}, or null.
-    virtual runtime::TableRef getGamesData() = 0;
+    runtime::TableRef getGamesData() { return journalled("getGamesData", &SlotsGame::doGetGamesData); }
     // False while the machine may not be left (a spin or a bonus game under way).
     bool canLeaveGame() { return journalled("canLeaveGame", &SlotsGame::doCanLeaveGame); }
 
 protected:
+    virtual std::shared_ptr<SlotMachine> doGetCurrent() = 0;
+    virtual void doLeaveGame(const runtime::Value& flag) = 0;
+    virtual bool doIsActiveGame() = 0;
+    virtual double doGetNumOfBonusGamesInCasino() = 0;
+    virtual runtime::Value doGetCurrBonusUIName() = 0;
+    virtual runtime::Value doGetCurrRunOnDownloadBonusUIName() = 0;
+    virtual runtime::TableRef doGetGamesData() = 0;
     virtual bool doCanLeaveGame() = 0;
 };
 

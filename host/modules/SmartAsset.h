@@ -20,21 +20,47 @@ public:
 
     static constexpr std::string_view kName = "SmartAsset";
     explicit SmartAsset(Journal& journal) : HostModule(kName, journal) {}
-    virtual void setData(const std::string& key, const runtime::Value& asset, const runtime::Value& data,
-                         const runtime::Value& version, const runtime::Value& addParams = {}) = 0;
+    void setData(const std::string& key, const runtime::Value& asset, const runtime::Value& data,
+                 const runtime::Value& version, const runtime::Value& addParams = {}) {
+        journalled("setData", &SmartAsset::doSetData, key, asset, data, version, addParams);
+    }
     // The package form's address (after setData with an empty asset).
-    virtual void setAssetUrlPackage(const std::string& key, const runtime::Value& url,
-                                    const runtime::Value& version = {}) = 0;
+    void setAssetUrlPackage(const std::string& key, const runtime::Value& url, const runtime::Value& version = {}) {
+        journalled("setAssetUrlPackage", &SmartAsset::doSetAssetUrlPackage, key, url, version);
+    }
     // Launch options: keep the package's context, let the server's params override, reset it on a script error.
-    virtual void setPermContext(const std::string& key, const runtime::Value& on) = 0;
-    virtual void setOverrideParams(const std::string& key, const runtime::Value& on) = 0;
-    virtual void setResetOnScriptError(const std::string& key, const runtime::Value& on) = 0;
+    void setPermContext(const std::string& key, const runtime::Value& on) {
+        journalled("setPermContext", &SmartAsset::doSetPermContext, key, on);
+    }
+    void setOverrideParams(const std::string& key, const runtime::Value& on) {
+        journalled("setOverrideParams", &SmartAsset::doSetOverrideParams, key, on);
+    }
+    void setResetOnScriptError(const std::string& key, const runtime::Value& on) {
+        journalled("setResetOnScriptError", &SmartAsset::doSetResetOnScriptError, key, on);
+    }
     // The asset's model, or null when nothing was set for the key.
-    virtual runtime::TableRef getDataDetails(const std::string& key) = 0;
-    virtual void preload(const std::string& key) = 0;
-    virtual void launch(const std::string& key, const runtime::Value& showPreloader = {}) = 0;
+    runtime::TableRef getDataDetails(const std::string& key) {
+        return journalled("getDataDetails", &SmartAsset::doGetDataDetails, key);
+    }
+    void preload(const std::string& key) { journalled("preload", &SmartAsset::doPreload, key); }
+    void launch(const std::string& key, const runtime::Value& showPreloader = {}) {
+        journalled("launch", &SmartAsset::doLaunch, key, showPreloader);
+    }
     // Asked from inside the package itself, it is carried out at the end of the frame.
-    virtual void destroy(const std::string& key) = 0;
+    void destroy(const std::string& key) { journalled("destroy", &SmartAsset::doDestroy, key); }
+
+protected:
+    virtual void doSetData(const std::string& key, const runtime::Value& asset, const runtime::Value& data,
+                           const runtime::Value& version, const runtime::Value& addParams) = 0;
+    virtual void doSetAssetUrlPackage(const std::string& key, const runtime::Value& url,
+                                      const runtime::Value& version) = 0;
+    virtual void doSetPermContext(const std::string& key, const runtime::Value& on) = 0;
+    virtual void doSetOverrideParams(const std::string& key, const runtime::Value& on) = 0;
+    virtual void doSetResetOnScriptError(const std::string& key, const runtime::Value& on) = 0;
+    virtual runtime::TableRef doGetDataDetails(const std::string& key) = 0;
+    virtual void doPreload(const std::string& key) = 0;
+    virtual void doLaunch(const std::string& key, const runtime::Value& showPreloader) = 0;
+    virtual void doDestroy(const std::string& key) = 0;
 };
 
 // What a package's init parameters hold as `this`: the package's handle.

@@ -32,8 +32,17 @@ class Timer : public HostModule {
 public:
     static constexpr std::string_view kName = "Timer";
     explicit Timer(Journal& journal) : HostModule(kName, journal) {}
-    virtual std::shared_ptr<TimerHandle> createTimer(double seconds, double repeatCount, const runtime::Value& owner,
-                                                     const runtime::FunctionRef& callback) = 0;
+    std::shared_ptr<TimerHandle> createTimer(double seconds, double repeatCount, const runtime::Value& owner,
+                                             const runtime::FunctionRef& callback) {
+        return journalled("createTimer", &Timer::doCreateTimer, seconds, repeatCount, owner, callback);
+    }
+
+protected:
+    virtual std::shared_ptr<TimerHandle> doCreateTimer(double seconds, double repeatCount, const runtime::Value& owner,
+                                                       const runtime::FunctionRef& callback) = 0;
+    // A handle's kill, journalled as the module's "kill": an implementation's handles come here while it lives.
+    void killTimer(const std::shared_ptr<TimerHandle>& timer) { journalled("kill", &Timer::doKill, timer); }
+    virtual void doKill(const std::shared_ptr<TimerHandle>& timer) = 0;
 };
 
 }  // namespace host

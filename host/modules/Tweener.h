@@ -46,15 +46,40 @@ class Tweener : public HostModule {
 public:
     static constexpr std::string_view kName = "Tweener";
     explicit Tweener(Journal& journal) : HostModule(kName, journal) {}
-    virtual std::shared_ptr<Tween> scriptTween(const runtime::Value& owner, const runtime::FunctionRef& callback,
-                                               double seconds, double from, double to, double delay,
-                                               const std::string& ease) = 0;
-    virtual std::shared_ptr<Tween> alphaTween(const runtime::Value& entity, double seconds, double from, double to,
-                                              const std::string& ease) = 0;
-    virtual std::shared_ptr<TweenChain> chainedTween(const runtime::Value& owner,
-                                                     const runtime::FunctionRef& onComplete) = 0;
-    virtual void addTween(const std::shared_ptr<Tween>& tween) = 0;
-    virtual void killTween(const std::shared_ptr<Tween>& tween) = 0;
+    std::shared_ptr<Tween> scriptTween(const runtime::Value& owner, const runtime::FunctionRef& callback,
+                                       double seconds, double from, double to, double delay, const std::string& ease) {
+        return journalled("scriptTween", &Tweener::doScriptTween, owner, callback, seconds, from, to, delay, ease);
+    }
+    std::shared_ptr<Tween> alphaTween(const runtime::Value& entity, double seconds, double from, double to,
+                                      const std::string& ease) {
+        return journalled("alphaTween", &Tweener::doAlphaTween, entity, seconds, from, to, ease);
+    }
+    std::shared_ptr<TweenChain> chainedTween(const runtime::Value& owner, const runtime::FunctionRef& onComplete) {
+        return journalled("chainedTween", &Tweener::doChainedTween, owner, onComplete);
+    }
+    void addTween(const std::shared_ptr<Tween>& tween) { journalled("addTween", &Tweener::doAddTween, tween); }
+    void killTween(const std::shared_ptr<Tween>& tween) { journalled("killTween", &Tweener::doKillTween, tween); }
+
+protected:
+    virtual std::shared_ptr<Tween> doScriptTween(const runtime::Value& owner, const runtime::FunctionRef& callback,
+                                                 double seconds, double from, double to, double delay,
+                                                 const std::string& ease) = 0;
+    virtual std::shared_ptr<Tween> doAlphaTween(const runtime::Value& entity, double seconds, double from, double to,
+                                                const std::string& ease) = 0;
+    virtual std::shared_ptr<TweenChain> doChainedTween(const runtime::Value& owner,
+                                                       const runtime::FunctionRef& onComplete) = 0;
+    virtual void doAddTween(const std::shared_ptr<Tween>& tween) = 0;
+    virtual void doKillTween(const std::shared_ptr<Tween>& tween) = 0;
+    // A chain's addTweenToChain, journalled under the module: an implementation's chains come here while it lives.
+    void addToChain(const std::shared_ptr<TweenChain>& chain, const std::shared_ptr<Tween>& tween) {
+        journalled("addTweenToChain", &Tweener::doAddToChain, chain, tween);
+    }
+    virtual void doAddToChain(const std::shared_ptr<TweenChain>& chain, const std::shared_ptr<Tween>& tween) = 0;
+    // Each step of an alpha tween, journalled as "alpha" (entity, value).
+    void applyAlpha(const runtime::Value& entity, double alpha) {
+        journalled("alpha", &Tweener::doApplyAlpha, entity, alpha);
+    }
+    virtual void doApplyAlpha(const runtime::Value& entity, double alpha) = 0;
 };
 
 }  // namespace host

@@ -12,7 +12,10 @@ public:
     explicit WebUtils(Journal& journal) : HostModule(kName, journal) {}
     // Opens an http or https address, or one of the app's own scheme; refuses any other with a log line. True
     // when the link was taken.
-    virtual bool launchUrl(const runtime::Value& url) = 0;
+    bool launchUrl(const runtime::Value& url) { return journalled("launchUrl", &WebUtils::doLaunchUrl, url); }
+
+protected:
+    virtual bool doLaunchUrl(const runtime::Value& url) = 0;
 };
 
 }  // namespace host

@@ -37,15 +37,14 @@ FrameGameScene::FrameGameScene(Host& host, Journal& journal, std::shared_ptr<con
 // The host may be mid-destruction: the world lets everything go without calling out.
 FrameGameScene::~FrameGameScene() { world_->shutdown(); }
 
-std::shared_ptr<Scene> FrameGameScene::getSceneById(const Value& sceneId) {
-    record("getSceneById", {sceneId});
+std::shared_ptr<Scene> FrameGameScene::doGetSceneById(const Value& sceneId) {
     std::string id = textOf(sceneId);
     return id.empty() ? nullptr : world_->registry.byId(id);
 }
 
-std::shared_ptr<Scene> FrameGameScene::createFromFile(const Value& file, const Value& path, const Value& isBundled,
-                                                      const Value& isEnvironmentScene, const Value& sceneId) {
-    record("createFromFile", {file, path, isBundled, isEnvironmentScene, sceneId});
+std::shared_ptr<Scene> FrameGameScene::doCreateFromFile(const Value& file, const Value& path,
+                                                        const Value& /*isBundled*/, const Value& /*isEnvironmentScene*/,
+                                                        const Value& sceneId) {
     std::string name = textOf(file);
     if (name.empty()) {
         host_.write("GameScene.createFromFile: no scene file named");
@@ -66,13 +65,11 @@ std::shared_ptr<Scene> FrameGameScene::createFromFile(const Value& file, const V
     return scene;
 }
 
-std::shared_ptr<Scene> FrameGameScene::createFromFileAsync(const Value& file, const Value& path, const Value& owner,
-                                                           const runtime::FunctionRef& callback,
-                                                           const Value& listenerId, const Value& isBundled,
-                                                           const Value& isEnvironmentScene, const Value& sceneId,
-                                                           const Value& targetResolution) {
-    record("createFromFileAsync",
-           {file, path, owner, Value(callback), listenerId, isBundled, isEnvironmentScene, sceneId, targetResolution});
+std::shared_ptr<Scene> FrameGameScene::doCreateFromFileAsync(const Value& file, const Value& path, const Value& owner,
+                                                             const runtime::FunctionRef& callback,
+                                                             const Value& /*listenerId*/, const Value& /*isBundled*/,
+                                                             const Value& /*isEnvironmentScene*/, const Value& sceneId,
+                                                             const Value& /*targetResolution*/) {
     std::string name = textOf(file);
     if (name.empty()) {
         host_.write("GameScene.createFromFileAsync: no scene file named");
@@ -85,8 +82,7 @@ std::shared_ptr<Scene> FrameGameScene::createFromFileAsync(const Value& file, co
     return scene;
 }
 
-std::shared_ptr<Scene> FrameGameScene::createEmptyScene(const Value& sceneId, const Value& formFactor) {
-    record("createEmptyScene", {sceneId, formFactor});
+std::shared_ptr<Scene> FrameGameScene::doCreateEmptyScene(const Value& sceneId, const Value& formFactor) {
     auto scene = world_->registry.create(textOf(sceneId), "");
     std::string ff = textOf(formFactor);
     if (auto cut = ff.find('_'); cut != std::string::npos) {
@@ -97,8 +93,7 @@ std::shared_ptr<Scene> FrameGameScene::createEmptyScene(const Value& sceneId, co
     return scene;
 }
 
-void FrameGameScene::addToManager(const std::shared_ptr<Scene>& given, const Value& layer) {
-    record("addToManager", {Value(given), layer});
+void FrameGameScene::doAddToManager(const std::shared_ptr<Scene>& given, const Value& layer) {
     auto scene = frameScene(given);
     if (!scene || scene->released() || scene->world_.lock() != world_) {
         host_.write(std::string("GameScene.addToManager: ") +
@@ -108,8 +103,7 @@ void FrameGameScene::addToManager(const std::shared_ptr<Scene>& given, const Val
     world_->registry.place(scene, layer);
 }
 
-void FrameGameScene::removeFromManager(const std::shared_ptr<Scene>& given) {
-    record("removeFromManager", {Value(given)});
+void FrameGameScene::doRemoveFromManager(const std::shared_ptr<Scene>& given) {
     auto scene = frameScene(given);
     if (!scene) {
         host_.write("GameScene.removeFromManager: no scene given");
@@ -119,9 +113,8 @@ void FrameGameScene::removeFromManager(const std::shared_ptr<Scene>& given) {
         host_.write("GameScene.removeFromManager: the scene \"" + scene->sceneId() + "\" is not on the manager");
 }
 
-std::shared_ptr<Entity> FrameGameScene::createPicHolder(const Value& path) {
+std::shared_ptr<Entity> FrameGameScene::doCreatePicHolder(const Value& path) {
     if (!offers(kCreatePicHolder)) return nullptr;
-    record("createPicHolder", {path});
     std::string why;
     auto file = world_->pictureFile(path.isString() ? path.asString() : std::string(), why);
     if (!file) {
@@ -137,8 +130,7 @@ std::shared_ptr<Entity> FrameGameScene::createPicHolder(const Value& path) {
     return holder;
 }
 
-TableRef FrameGameScene::getActiveButtons(const std::shared_ptr<Scene>& given) {
-    record("getActiveButtons", {Value(given)});
+TableRef FrameGameScene::doGetActiveButtons(const std::shared_ptr<Scene>& given) {
     auto scene = frameScene(given);
     if (!scene || scene->released()) return nullptr;
     auto out = Table::make();
@@ -146,9 +138,8 @@ TableRef FrameGameScene::getActiveButtons(const std::shared_ptr<Scene>& given) {
     return out;
 }
 
-bool FrameGameScene::pressButton(const Value& sceneArg, const Value& buttonId, const Value& inEntity,
-                                 const Value& entity) {
-    record("pressButton", {sceneArg, buttonId, inEntity, entity});
+bool FrameGameScene::doPressButton(const Value& sceneArg, const Value& buttonId, const Value& inEntity,
+                                   const Value& entity) {
     auto scene = sceneArg.isObject() ? sceneArg.as<FrameScene>() : world_->registry.byId(textOf(sceneArg));
     if (!scene || scene->released()) {
         host_.write("GameScene.pressButton: no scene " + runtime::toText(sceneArg));
@@ -172,8 +163,7 @@ bool FrameGameScene::pressButton(const Value& sceneArg, const Value& buttonId, c
     return world_->press(*button, "pressButton");
 }
 
-void FrameGameScene::printAllActiveScenes() {
-    record("printAllActiveScenes");
+void FrameGameScene::doPrintAllActiveScenes() {
     host_.write("GameScene: active scenes");
     auto placed = world_->registry.onScreen();
     if (placed.empty()) host_.write("  (none)");

@@ -25,29 +25,6 @@ public:
     FrameGameScene(Host& host, Journal& journal, std::shared_ptr<const SceneSettings> settings = nullptr);
     ~FrameGameScene() override;
 
-    std::shared_ptr<Scene> getSceneById(const runtime::Value& sceneId) override;
-    std::shared_ptr<Scene> createFromFile(const runtime::Value& file, const runtime::Value& path,
-                                          const runtime::Value& isBundled = {},
-                                          const runtime::Value& isEnvironmentScene = {},
-                                          const runtime::Value& sceneId = {}) override;
-    std::shared_ptr<Scene> createFromFileAsync(const runtime::Value& file, const runtime::Value& path,
-                                               const runtime::Value& owner, const runtime::FunctionRef& callback,
-                                               const runtime::Value& listenerId = {},
-                                               const runtime::Value& isBundled = {},
-                                               const runtime::Value& isEnvironmentScene = {},
-                                               const runtime::Value& sceneId = {},
-                                               const runtime::Value& targetResolution = {}) override;
-    // The form factor "W_H", when given, is the scene's target resolution.
-    std::shared_ptr<Scene> createEmptyScene(const runtime::Value& sceneId,
-                                            const runtime::Value& formFactor = {}) override;
-    void addToManager(const std::shared_ptr<Scene>& scene, const runtime::Value& layer = {}) override;
-    void removeFromManager(const std::shared_ptr<Scene>& scene) override;
-    std::shared_ptr<Entity> createPicHolder(const runtime::Value& path) override;
-    runtime::TableRef getActiveButtons(const std::shared_ptr<Scene>& scene) override;
-    bool pressButton(const runtime::Value& scene, const runtime::Value& buttonId, const runtime::Value& inEntity = {},
-                     const runtime::Value& entity = {}) override;
-    void printAllActiveScenes() override;
-
     // Drivers, for tests and the desktop runner; not journalled.
     // Relative scene and picture paths are found under this folder.
     void setAssetRoot(std::filesystem::path root);
@@ -75,6 +52,26 @@ public:
     bool touchUp(double x, double y);
 
 private:
+    std::shared_ptr<Scene> doGetSceneById(const runtime::Value& sceneId) override;
+    std::shared_ptr<Scene> doCreateFromFile(const runtime::Value& file, const runtime::Value& path,
+                                            const runtime::Value& isBundled, const runtime::Value& isEnvironmentScene,
+                                            const runtime::Value& sceneId) override;
+    std::shared_ptr<Scene> doCreateFromFileAsync(const runtime::Value& file, const runtime::Value& path,
+                                                 const runtime::Value& owner, const runtime::FunctionRef& callback,
+                                                 const runtime::Value& listenerId, const runtime::Value& isBundled,
+                                                 const runtime::Value& isEnvironmentScene,
+                                                 const runtime::Value& sceneId,
+                                                 const runtime::Value& targetResolution) override;
+    // The form factor "W_H", when given, is the scene's target resolution.
+    std::shared_ptr<Scene> doCreateEmptyScene(const runtime::Value& sceneId, const runtime::Value& formFactor) override;
+    void doAddToManager(const std::shared_ptr<Scene>& scene, const runtime::Value& layer) override;
+    void doRemoveFromManager(const std::shared_ptr<Scene>& scene) override;
+    std::shared_ptr<Entity> doCreatePicHolder(const runtime::Value& path) override;
+    runtime::TableRef doGetActiveButtons(const std::shared_ptr<Scene>& scene) override;
+    bool doPressButton(const runtime::Value& scene, const runtime::Value& buttonId, const runtime::Value& inEntity,
+                       const runtime::Value& entity) override;
+    void doPrintAllActiveScenes() override;
+
     struct Touch {
         std::weak_ptr<FrameEntity> button;
         std::weak_ptr<FrameEntity> scroller;

@@ -14,12 +14,13 @@ public:
     TestServerTimeManager(Host& host, Journal& journal)
         : ServerTimeManager(journal), host_(host), base_(kStart - elapsed()) {}
 
-    double getServerTime() override;
     // From now on the server time is `epochMs`, moving on with the frame clock.
     void setServerTime(double epochMs) { base_ = epochMs - elapsed(); }
     double now() const { return base_ + elapsed(); }
 
 private:
+    double doGetServerTime() override;
+
     double elapsed() const;
 
     Host& host_;

@@ -29,18 +29,18 @@ public:
                 if (r.callback.of(state)) r.callback.drop();
         });
     }
-    std::optional<std::string> hashResourceURL(const std::string& url) override {
+    std::optional<std::string> doHashResourceURL(const std::string& url) override {
         if (!url.starts_with("https://")) return std::nullopt;
         return "b" + std::to_string(std::hash<std::string>()(url) % 100000);
     }
-    void loadSimpleResource(const std::string& bundleId, const std::string& url, const std::string& version,
+    void doLoadSimpleResource(const std::string& bundleId, const std::string& url, const std::string& version,
                             const std::string& topic, const Value& owner, const runtime::FunctionRef& callback,
                             const Value&, const Value&, const Value& priority, const Value&) override {
         requests.push_back({bundleId, url, version, topic, host::Callback::current(owner, callback), priority});
     }
-    bool existsInCache(const std::string&, const std::string&, const std::string&) override { return false; }
-    void deleteBundleAndCache(const std::string&, const std::string&, const std::string&) override {}
-    TableRef getBundleDetails(const std::string&) override { return Table::make(); }
+    bool doExistsInCache(const std::string&, const std::string&, const std::string&) override { return false; }
+    void doDeleteBundleAndCache(const std::string&, const std::string&, const std::string&) override {}
+    TableRef doGetBundleDetails(const std::string&) override { return Table::make(); }
 
     // The i-th request succeeds with a file of the test's app folder, or fails, or succeeds without its file.
     void succeed(size_t i, const std::string& file) { answer(i, true, "pics/", file); }

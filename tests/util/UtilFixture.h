@@ -43,10 +43,8 @@ struct UtilState {
 // Journals reports as the host's analytics receives them.
 struct RecordingAnalytics : host::Analytics {
     explicit RecordingAnalytics(host::Journal& j) : host::Analytics(j) {}
-    void reportAnalytics(const std::string& f, const std::string& c, const std::string& a,
-                         const runtime::TableRef& params) override {
-        record("reportAnalytics", {f, c, a, runtime::Value(params)});
-    }
+    void doReportAnalytics(const std::string& /*f*/, const std::string& /*c*/, const std::string& /*a*/,
+                           const runtime::TableRef& /*params*/) override {}
 };
 
 inline host::TestHost::Options developBuild() { return {.withPlatformAppData = true, .developVersion = true}; }

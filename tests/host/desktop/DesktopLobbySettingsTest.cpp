@@ -58,18 +58,18 @@ TEST(DesktopLobbySettings, ReadsTheVenueKeysAndRefusesBadValues) {
 TEST(DesktopLobbySettings, ByDefaultTheServerConfiguresUstrelWhichThisBuildDoesNotContain) {
     struct Recorder : host::SmartAsset {
         using host::SmartAsset::SmartAsset;
-        void setData(const std::string& key, const Value& asset, const Value&, const Value& version,
-                     const Value&) override {
+        void doSetData(const std::string& key, const Value& asset, const Value&, const Value& version,
+                       const Value&) override {
             set.push_back(key + " " + runtime::toText(asset) + " " + runtime::toText(version));
         }
-        void setAssetUrlPackage(const std::string&, const Value&, const Value&) override {}
-        void setPermContext(const std::string&, const Value&) override {}
-        void setOverrideParams(const std::string&, const Value&) override {}
-        void setResetOnScriptError(const std::string&, const Value&) override {}
-        runtime::TableRef getDataDetails(const std::string&) override { return nullptr; }
-        void preload(const std::string&) override {}
-        void launch(const std::string&, const Value&) override {}
-        void destroy(const std::string&) override {}
+        void doSetAssetUrlPackage(const std::string&, const Value&, const Value&) override {}
+        void doSetPermContext(const std::string&, const Value&) override {}
+        void doSetOverrideParams(const std::string&, const Value&) override {}
+        void doSetResetOnScriptError(const std::string&, const Value&) override {}
+        runtime::TableRef doGetDataDetails(const std::string&) override { return nullptr; }
+        void doPreload(const std::string&) override {}
+        void doLaunch(const std::string&, const Value&) override {}
+        void doDestroy(const std::string&) override {}
         std::vector<std::string> set;
     };
     host::Journal journal;

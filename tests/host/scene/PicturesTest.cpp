@@ -20,15 +20,15 @@ namespace fs = std::filesystem;
 class OnePictureCache : public host::DownloadManager {
 public:
     OnePictureCache(host::Journal& journal, fs::path folder) : DownloadManager(journal), folder_(std::move(folder)) {}
-    std::optional<std::string> hashResourceURL(const std::string& url) override {
+    std::optional<std::string> doHashResourceURL(const std::string& url) override {
         return url == "https://cdn/pic.png" ? std::optional<std::string>("pic-1") : std::nullopt;
     }
-    void loadSimpleResource(const std::string&, const std::string&, const std::string&, const std::string&,
-                            const Value&, const runtime::FunctionRef&, const Value&, const Value&, const Value&,
-                            const Value&) override {}
-    bool existsInCache(const std::string&, const std::string&, const std::string&) override { return false; }
-    void deleteBundleAndCache(const std::string&, const std::string&, const std::string&) override {}
-    runtime::TableRef getBundleDetails(const std::string& bundleId) override {
+    void doLoadSimpleResource(const std::string&, const std::string&, const std::string&, const std::string&,
+                              const Value&, const runtime::FunctionRef&, const Value&, const Value&, const Value&,
+                              const Value&) override {}
+    bool doExistsInCache(const std::string&, const std::string&, const std::string&) override { return false; }
+    void doDeleteBundleAndCache(const std::string&, const std::string&, const std::string&) override {}
+    runtime::TableRef doGetBundleDetails(const std::string& bundleId) override {
         if (bundleId != "pic-1") return Table::make();
         return Table::record({{"isLoaded", true}, {"path", folder_.string() + "/"}, {"targetFileName", "pic-1"}});
     }

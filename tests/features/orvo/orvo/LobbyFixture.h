@@ -49,21 +49,11 @@ struct FakeHttp : host::Http {
         runtime::ScriptState* state;
     };
     FakeHttp(host::Host& h, host::Journal& j) : host::Http(j), host(h) {}
-    std::string getUrlForSubDomain(const std::string& key) override {
-        record("getUrlForSubDomain", {key});
-        return "http://" + key + ".test/";
-    }
-    std::string getClosetApiUrl() override {
-        record("getClosetApiUrl");
-        return "http://closet.test/";
-    }
-    std::string getChequeUrl() override {
-        record("getChequeUrl");
-        return "http://cheque.test/cheque";
-    }
-    void sendRequestNew(const std::string& url, const Value& owner, const runtime::FunctionRef& callback,
-                        const Value& method, const Value& params) override {
-        record("sendRequestNew", {url, owner, Value(callback), method, params});
+    std::string doGetUrlForSubDomain(const std::string& key) override { return "http://" + key + ".test/"; }
+    std::string doGetClosetApiUrl() override { return "http://closet.test/"; }
+    std::string doGetChequeUrl() override { return "http://cheque.test/cheque"; }
+    void doSendRequestNew(const std::string& url, const Value& owner, const runtime::FunctionRef& callback,
+                          const Value& method, const Value& params) override {
         requests.push_back({url, owner, callback, method, params, runtime::ScriptState::current()});
     }
     // Answers the request whose URL starts with `prefix` and forgets it; false when there is none.
@@ -83,30 +73,21 @@ struct FakeHttp : host::Http {
 // Assets by key; `running` marks the ones whose package runs.
 struct FakeSmartAsset : host::SmartAsset {
     using host::SmartAsset::SmartAsset;
-    void setData(const std::string& key, const Value& asset, const Value& data, const Value& version,
-                 const Value& addParams) override {
-        record("setData", {key, asset, data, version, addParams});
+    void doSetData(const std::string& key, const Value& asset, const Value& data, const Value& version,
+                   const Value& /*addParams*/) override {
         assets[key] = Table::record({{"asset", asset}, {"data", data}, {"version", version}});
     }
-    void setAssetUrlPackage(const std::string& key, const Value& url, const Value& version) override {
-        record("setAssetUrlPackage", {key, url, version});
-    }
-    void setPermContext(const std::string& key, const Value& on) override { record("setPermContext", {key, on}); }
-    void setOverrideParams(const std::string& key, const Value& on) override { record("setOverrideParams", {key, on}); }
-    void setResetOnScriptError(const std::string& key, const Value& on) override {
-        record("setResetOnScriptError", {key, on});
-    }
-    TableRef getDataDetails(const std::string& key) override {
-        record("getDataDetails", {key});
+    void doSetAssetUrlPackage(const std::string& /*key*/, const Value& /*url*/, const Value& /*version*/) override {}
+    void doSetPermContext(const std::string& /*key*/, const Value& /*on*/) override {}
+    void doSetOverrideParams(const std::string& /*key*/, const Value& /*on*/) override {}
+    void doSetResetOnScriptError(const std::string& /*key*/, const Value& /*on*/) override {}
+    TableRef doGetDataDetails(const std::string& key) override {
         if (!assets.count(key)) return nullptr;
         return Table::record({{"isLaunched", running.count(key) > 0}});
     }
-    void preload(const std::string& key) override { record("preload", {key}); }
-    void launch(const std::string& key, const Value& showPreloader) override {
-        record("launch", {key, showPreloader});
-        running.insert(key);
-    }
-    void destroy(const std::string& key) override { record("destroy", {key}); }
+    void doPreload(const std::string& /*key*/) override {}
+    void doLaunch(const std::string& key, const Value& /*showPreloader*/) override { running.insert(key); }
+    void doDestroy(const std::string& /*key*/) override {}
 
     std::map<std::string, TableRef> assets;
     std::set<std::string> running;

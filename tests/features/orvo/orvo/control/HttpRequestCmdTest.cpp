@@ -138,14 +138,11 @@ TEST_F(HttpRequestCmdTest, AQueryAlreadyInTheUrlGetsTheParametersAfterAnAmpersan
 TEST_F(HttpRequestCmdTest, TheBaseUrlIsAskedOnceAndHttpsReplacesEveryHttp) {
     struct Base : host::Http {
         explicit Base(host::Journal& j) : host::Http(j) {}
-        std::string getUrlForSubDomain(const std::string& key) override {
-            record("getUrlForSubDomain", {key});
-            return key;
-        }
-        std::string getClosetApiUrl() override { return {}; }
-        std::string getChequeUrl() override { return {}; }
-        void sendRequestNew(const std::string&, const Value&, const runtime::FunctionRef&, const Value&,
-                            const Value&) override {}
+        std::string doGetUrlForSubDomain(const std::string& key) override { return key; }
+        std::string doGetClosetApiUrl() override { return {}; }
+        std::string doGetChequeUrl() override { return {}; }
+        void doSendRequestNew(const std::string&, const Value&, const runtime::FunctionRef&, const Value&,
+                              const Value&) override {}
     };
     runtime::ScriptState& other = host.createState("other");
     runtime::CurrentState guard(other);

@@ -11,34 +11,29 @@ namespace {
 // Bundle ids are the URL's letters and digits; a download completes in the next frame.
 struct FakeDownloads : host::DownloadManager {
     FakeDownloads(host::Host& h, host::Journal& j) : host::DownloadManager(j), host(h) {}
-    std::optional<std::string> hashResourceURL(const std::string& url) override {
-        record("hashResourceURL", {url});
+    std::optional<std::string> doHashResourceURL(const std::string& url) override {
         std::string id;
         for (char c : url)
             if (std::isalnum(static_cast<unsigned char>(c))) id += c;
         if (id.empty()) return std::nullopt;
         return id;
     }
-    void loadSimpleResource(const std::string& bundleId, const std::string& url, const std::string& version,
-                            const std::string& topic, const Value& owner, const runtime::FunctionRef& callback,
-                            const Value& unused1, const Value& unused2, const Value& priority,
-                            const Value& category) override {
-        record("loadSimpleResource",
-               {bundleId, url, version, topic, owner, Value(callback), unused1, unused2, priority, category});
+    void doLoadSimpleResource(const std::string& /*bundleId*/, const std::string& url, const std::string& /*version*/,
+                              const std::string& /*topic*/, const Value& owner, const runtime::FunctionRef& callback,
+                              const Value& /*unused1*/, const Value& /*unused2*/, const Value& /*priority*/,
+                              const Value& /*category*/) override {
         auto* state = runtime::ScriptState::current();
         host.post(state, [this, state, owner, callback, url] {
             host.callBack(state, owner, callback, {Value(Table::record({{"success", true}, {"origUrl", url}}))});
         });
     }
-    bool existsInCache(const std::string& bundleId, const std::string& version, const std::string& topic) override {
-        record("existsInCache", {bundleId, version, topic});
+    bool doExistsInCache(const std::string& /*bundleId*/, const std::string& /*version*/,
+                         const std::string& /*topic*/) override {
         return false;
     }
-    void deleteBundleAndCache(const std::string& bundleId, const std::string& topic,
-                              const std::string& version) override {
-        record("deleteBundleAndCache", {bundleId, topic, version});
-    }
-    runtime::TableRef getBundleDetails(const std::string&) override { return Table::make(); }
+    void doDeleteBundleAndCache(const std::string& /*bundleId*/, const std::string& /*topic*/,
+                                const std::string& /*version*/) override {}
+    runtime::TableRef doGetBundleDetails(const std::string&) override { return Table::make(); }
     host::Host& host;
 };
 
