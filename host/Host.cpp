@@ -116,6 +116,17 @@ Host::Registration Host::onStateEnd(StateEndHook hook) {
 }
 
 void Host::endState(runtime::ScriptState& state) {
+    // Every module's pending callbacks of the state, in one place.
+    if (auto it = kept_.find(state.id()); it != kept_.end()) {
+        auto list = std::move(it->second.callbacks);
+        kept_.erase(it);
+        for (const auto& weak : list) {
+            if (auto slot = weak.lock()) {
+                slot->dropped = true;
+                slot->callback.drop();
+            }
+        }
+    }
     auto hooks = registered_->hooks;
     for (const auto& hook : hooks)
         if (Registration::List::has(registered_->hooks, hook)) hook->run(state);
@@ -212,6 +223,31 @@ runtime::Value Host::callBack(const Callback& callback, std::initializer_list<ru
     runtime::ScriptState* state = callback.state ? stateOf(callback.state) : nullptr;
     if (callback.state && !state) return {};
     return callBack(state, callback.owner, callback.function, args);
+}
+
+KeptCallback Host::keep(Callback callback) {
+    KeptCallback out;
+    out.kept_ = std::make_shared<KeptCallback::Slot>(KeptCallback::Slot{std::move(callback)});
+    runtime::StateId state = out.state();
+    // The host's own callbacks (no state) are never dropped; those of a state that is gone already are.
+    if (!state) return out;
+    if (!stateOf(state)) {
+        out.drop();
+        return out;
+    }
+    auto& list = kept_[state];
+    if (list.callbacks.size() >= list.pruneAt) {
+        std::erase_if(list.callbacks, [](const auto& w) { return w.expired(); });
+        list.pruneAt = std::max<size_t>(16, 2 * list.callbacks.size());
+    }
+    list.callbacks.push_back(out.kept_);
+    return out;
+}
+
+runtime::Value Host::callBack(const KeptCallback& callback, std::initializer_list<runtime::Value> args) {
+    if (!callback.pending()) return {};
+    // A copy: the call may drop the callback, which lets go of the owner and function.
+    return callBack(callback.copy(), args);
 }
 
 int Host::depthOf(const runtime::ScriptState* state) const {

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -36,6 +37,36 @@ struct Callback {
         owner = {};
         function = nullptr;
     }
+};
+
+// A callback a module keeps for later, registered with the host: when its state ends the host lets go of its owner
+// and function, for every module in one place, and calls on it are no-ops from then on. Copies share the callback.
+// A module keeps these in its records instead of a state-end hook of its own; a record whose callback is no
+// longer pending is gone.
+class KeptCallback {
+public:
+    KeptCallback() = default;
+    // Still to be called: not dropped, and its state (if any) has not ended.
+    bool pending() const { return kept_ && !kept_->dropped; }
+    runtime::StateId state() const { return kept_ ? kept_->callback.state : 0; }
+    bool of(const runtime::ScriptState& s) const { return kept_ && kept_->callback.of(s); }
+    const runtime::Value& owner() const { return kept_ ? kept_->callback.owner : runtime::nil(); }
+    // A copy of its own, for a call after the record that keeps it lets go (a dropped one gives nothing).
+    Callback copy() const { return pending() ? kept_->callback : Callback{}; }
+    // Lets go of the owner and the function now (a cancelled request, a removed listener).
+    void drop() {
+        if (!kept_) return;
+        kept_->dropped = true;
+        kept_->callback.drop();
+    }
+
+private:
+    friend class Host;
+    struct Slot {
+        Callback callback;
+        bool dropped = false;
+    };
+    std::shared_ptr<Slot> kept_;
 };
 
 // The host engine as the system sees it: the named modules, the packages' script states and the log output.
@@ -111,6 +142,13 @@ public:
     bool inCall(const runtime::ScriptState* state) const { return depthOf(state) > 0; }
     // The same for a kept callback: nothing happens once its state has ended.
     runtime::Value callBack(const Callback& callback, std::initializer_list<runtime::Value> args);
+    // Registers a callback to keep; a state's kept callbacks are dropped when it ends.
+    KeptCallback keep(Callback callback);
+    // For the state calling in now.
+    KeptCallback keepCurrent(runtime::Value owner, runtime::FunctionRef function) {
+        return keep(Callback::current(std::move(owner), std::move(function)));
+    }
+    runtime::Value callBack(const KeptCallback& callback, std::initializer_list<runtime::Value> args);
 
     // The frame's phases, in the order every frame runs them, after the clock advanced: timers, tweens and the
     // scene clock; the completions posted before the frame; network transfers and scene loads, which answer
@@ -158,6 +196,12 @@ private:
     std::vector<std::pair<const runtime::ScriptState*, int>> callDepth_;
     std::map<const runtime::ScriptState*, std::vector<std::function<void()>>> afterCalls_;
     std::shared_ptr<Registration::List> registered_;
+    // The kept callbacks by state, weakly; those gone are pruned as the lists grow.
+    struct KeptList {
+        std::vector<std::weak_ptr<KeptCallback::Slot>> callbacks;
+        size_t pruneAt = 16;
+    };
+    std::unordered_map<runtime::StateId, KeptList> kept_;
     std::deque<Completion> completions_;
     std::vector<std::function<void()>> teardown_;
     Output output_;

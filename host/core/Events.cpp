@@ -10,8 +10,19 @@ namespace host {
 
 using runtime::Value;
 
-Events::Events(Host& host, Journal& journal) : HostModule(kName, journal), host_(host) {
-    registrations_.push_back(host_.onStateEnd([this](runtime::ScriptState& state) { dropState(state); }));
+Events::Events(Host& host, Journal& journal) : HostModule(kName, journal), host_(host) {}
+
+runtime::StateId Events::caller() {
+    auto* state = runtime::ScriptState::current();
+    return state ? state->id() : 0;
+}
+
+// The registrations that are gone leave the list of the event id.
+void Events::prune(const std::string& eventId) {
+    auto it = registry_.find(eventId);
+    if (it == registry_.end()) return;
+    std::erase_if(it->second, [](const RegRef& r) { return !r->live(); });
+    if (it->second.empty()) registry_.erase(it);
 }
 
 std::optional<std::string> Events::idOf(const Value& listenerId) {
@@ -28,13 +39,14 @@ std::string Events::buttonEventId(std::string_view buttonKey) {
 
 void Events::add(const std::string& eventId, const Value& owner, const runtime::FunctionRef& callback,
                  const Value& listenerId) {
+    prune(eventId);
     auto reg = std::make_shared<Registration>(
-        Registration{eventId, idOf(listenerId), owner, callback, runtime::ScriptState::current(), nextSeq_++});
+        Registration{eventId, idOf(listenerId), host_.keepCurrent(owner, callback), nextSeq_++});
     auto& list = registry_[eventId];
     if (reg->listenerId) {
         for (auto& existing : list) {
-            if (existing->listenerId == reg->listenerId && existing->state == reg->state) {
-                existing->dead = true;
+            if (existing->listenerId == reg->listenerId && existing->callback.state() == reg->callback.state()) {
+                existing->callback.drop();
                 existing = reg;
                 return;
             }
@@ -52,10 +64,10 @@ void Events::doRemoveEventListener(const std::string& eventId, const Value& list
     auto it = registry_.find(eventId);
     if (it == registry_.end()) return;
     auto id = idOf(listenerId);
-    auto* caller = runtime::ScriptState::current();
+    auto from = caller();
     std::erase_if(it->second, [&](const RegRef& r) {
-        bool match = r->state == caller && r->listenerId == id;
-        if (match) r->dead = true;
+        bool match = !r->live() || (r->callback.state() == from && r->listenerId == id);
+        if (match) r->callback.drop();
         return match;
     });
     if (it->second.empty()) registry_.erase(it);
@@ -64,11 +76,11 @@ void Events::doRemoveEventListener(const std::string& eventId, const Value& list
 void Events::doRemoveAllEventListeners(const Value& listenerId) {
     auto id = idOf(listenerId);
     if (!id) return;
-    auto* caller = runtime::ScriptState::current();
+    auto from = caller();
     for (auto it = registry_.begin(); it != registry_.end();) {
         std::erase_if(it->second, [&](const RegRef& r) {
-            bool match = r->state == caller && r->listenerId == id;
-            if (match) r->dead = true;
+            bool match = !r->live() || (r->callback.state() == from && r->listenerId == id);
+            if (match) r->callback.drop();
             return match;
         });
         it = it->second.empty() ? registry_.erase(it) : std::next(it);
@@ -101,13 +113,13 @@ void Events::deliver(const std::string& eventId, const Value& payload, const std
     auto snapshot = it->second;  // strong references: a listener may remove itself or others
     unsigned long long startSeq = nextSeq_;
     for (const auto& reg : snapshot) {
-        if (reg->dead || reg->seq >= startSeq) continue;
+        if (!reg->live() || reg->seq >= startSeq) continue;
         if (target && reg->listenerId != target) continue;
         // A copy all the way down: a listener writing into a nested table must not reach later listeners or the
         // sender.
         auto eventRecord = payload.isTable() ? deepCopy(payload).asTable() : runtime::Table::make();
         eventRecord->set("eventId", eventId);
-        host_.callBack(reg->state, reg->owner, reg->callback, {Value(eventRecord)});
+        host_.callBack(reg->callback, {Value(eventRecord)});
     }
 }
 
@@ -119,7 +131,7 @@ void Events::doListenToButton(const std::string& buttonKey, const Value& owner, 
 void Events::removeButtonListeners(const std::string& buttonKey) {
     auto it = registry_.find(buttonEventId(buttonKey));
     if (it == registry_.end()) return;
-    for (auto& r : it->second) r->dead = true;
+    for (auto& r : it->second) r->callback.drop();
     registry_.erase(it);
 }
 
@@ -133,18 +145,8 @@ bool Events::hasButtonListener(const std::string& buttonKey) const {
 
 size_t Events::listenerCount(const std::string& eventId) const {
     auto it = registry_.find(eventId);
-    return it == registry_.end() ? 0 : it->second.size();
-}
-
-void Events::dropState(runtime::ScriptState& state) {
-    for (auto it = registry_.begin(); it != registry_.end();) {
-        std::erase_if(it->second, [&](const RegRef& r) {
-            bool match = r->state == &state;
-            if (match) r->dead = true;
-            return match;
-        });
-        it = it->second.empty() ? registry_.erase(it) : std::next(it);
-    }
+    if (it == registry_.end()) return 0;
+    return std::count_if(it->second.begin(), it->second.end(), [](const RegRef& r) { return r->live(); });
 }
 
 }  // namespace host

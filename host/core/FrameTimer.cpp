@@ -28,16 +28,15 @@ public:
     }
     void end() {
         phase = Phase::Ended;
-        owner = {};
-        callback = nullptr;
+        callback.drop();
     }
+    // Ended, or its state has.
+    bool over() const { return phase == Phase::Ended || !callback.pending(); }
 
     std::weak_ptr<FrameTimer*> module_;
     double period = 0;
     double roundsLeft = 1;
-    runtime::Value owner;
-    runtime::FunctionRef callback;
-    runtime::ScriptState* state = nullptr;
+    KeptCallback callback;
     Key key{};
     Phase phase = Phase::Scheduled;
     unsigned long pass = 0;
@@ -47,7 +46,6 @@ public:
 FrameTimer::FrameTimer(Host& host, Journal& journal)
     : Timer(journal), host_(host), self_(std::make_shared<FrameTimer*>(this)) {
     registrations_.push_back(host_.addFrameTask(Host::FramePhase::Timers, [this](double) { tick(); }));
-    registrations_.push_back(host_.onStateEnd([this](runtime::ScriptState& state) { dropState(state); }));
 }
 
 FrameTimer::~FrameTimer() {
@@ -70,9 +68,7 @@ std::shared_ptr<TimerHandle> FrameTimer::doCreateTimer(double seconds, double re
     } else {
         timer->roundsLeft = repeatCount <= 0 ? std::numeric_limits<double>::infinity() : std::ceil(repeatCount);
     }
-    timer->owner = owner;
-    timer->callback = callback;
-    timer->state = runtime::ScriptState::current();
+    timer->callback = host_.keepCurrent(owner, callback);
     timer->key = {host_.time() + seconds, nextSeq_++};
     if (ticking_) {
         timer->phase = Handle::Phase::Deferred;
@@ -93,13 +89,17 @@ void FrameTimer::tick() {
         if (it->first.due > now + kTolerance) break;
         HandleRef timer = it->second;
         schedule_.erase(it);
+        if (timer->over()) {  // its state ended: it goes without a call
+            timer->end();
+            continue;
+        }
         timer->phase = Handle::Phase::Firing;
         timer->roundsLeft -= 1;
-        // Strong copies: the callback may kill the timer, which lets go of both.
-        runtime::Value owner = timer->owner;
-        runtime::FunctionRef callback = timer->callback;
-        host_.callBack(timer->state, owner, callback, {runtime::Value(timer)});
-        if (timer->phase != Handle::Phase::Firing) continue;  // killed or dropped meanwhile
+        host_.callBack(timer->callback, {runtime::Value(timer)});
+        if (timer->over()) {  // killed, or its state ended meanwhile
+            timer->end();
+            continue;
+        }
         if (timer->roundsLeft <= 0) {
             timer->end();
             continue;
@@ -146,20 +146,10 @@ void FrameTimer::doKill(const std::shared_ptr<TimerHandle>& handle) {
     timer.end();
 }
 
-void FrameTimer::dropState(const runtime::ScriptState& state) {
-    for (auto it = schedule_.begin(); it != schedule_.end();) {
-        if (it->second->state == &state) {
-            it->second->end();
-            it = schedule_.erase(it);
-        } else {
-            ++it;
-        }
-    }
-    std::erase_if(deferred_, [&](const HandleRef& t) {
-        if (t->state != &state) return false;
-        t->end();
-        return true;
-    });
+size_t FrameTimer::activeCount() const {
+    auto live = [](const HandleRef& t) { return !t->over(); };
+    return std::count_if(schedule_.begin(), schedule_.end(), [&](const auto& e) { return live(e.second); }) +
+           std::count_if(deferred_.begin(), deferred_.end(), live);
 }
 
 }  // namespace host

@@ -17,7 +17,7 @@ public:
     ~FrameTimer() override;
 
     // Timers that will still fire: for idle checks and tests.
-    size_t activeCount() const { return schedule_.size() + deferred_.size(); }
+    size_t activeCount() const;
 
 private:
     class Handle;
@@ -33,7 +33,6 @@ private:
     void doKill(const std::shared_ptr<TimerHandle>& timer) override;
     void tick();
     void reschedule(const HandleRef& timer, double now);
-    void dropState(const runtime::ScriptState& state);
 
     Host& host_;
     // Frame tasks, hooks and handles hold weak copies, so none of them reaches a module that is gone.

@@ -24,7 +24,10 @@ constexpr double kMaxStepsPerPass = 1000;
 struct FrameTweener::Run {
     enum class Status { Made, Running, Ended };
     Status status = Status::Made;
-    runtime::ScriptState* state = nullptr;
+    // The owner and callback (none for an alpha tween), in the state the tween was made in; no longer pending
+    // once that state ended, which stops the tween without a call.
+    KeptCallback callback;
+    bool running() const { return status == Status::Running && callback.pending(); }
     double startedAt = 0;
     double endedAt = 0;
 };
@@ -34,16 +37,13 @@ class FrameTweener::Motion : public Tween {
 public:
     double valueAt(double progress) const { return progress >= 1 ? to : from + (to - from) * ease(progress); }
     void release() {
-        owner = {};
         entity = {};
-        callback = nullptr;
+        run.callback.drop();
     }
 
     Run run;
     bool stepped = false;  // a script tween calls back in steps, an alpha tween sets the alpha every frame
-    Value owner;
     Value entity;
-    runtime::FunctionRef callback;
     double seconds = 0;
     double from = 0;
     double to = 0;
@@ -60,16 +60,13 @@ public:
             (*module)->addToChain(std::static_pointer_cast<TweenChain>(shared_from_this()), tween);
     }
     void release() {
-        owner = {};
-        onComplete = nullptr;
+        run.callback.drop();
         members.clear();
         current = nullptr;
     }
 
     Run run;
     std::weak_ptr<FrameTweener*> module_;
-    Value owner;
-    runtime::FunctionRef onComplete;
     std::vector<std::shared_ptr<Tween>> members;
     size_t next = 0;
     std::shared_ptr<Tween> current;
@@ -79,7 +76,6 @@ public:
 FrameTweener::FrameTweener(Host& host, Journal& journal)
     : Tweener(journal), host_(host), self_(std::make_shared<FrameTweener*>(this)) {
     registrations_.push_back(host_.addFrameTask(Host::FramePhase::Tweens, [this](double) { tick(); }));
-    registrations_.push_back(host_.onStateEnd([this](runtime::ScriptState& state) { dropState(state); }));
 }
 
 FrameTweener::~FrameTweener() {
@@ -104,8 +100,9 @@ double FrameTweener::checkedTime(const char* call, const char* what, double seco
     return 0;
 }
 
-void FrameTweener::remember(const std::shared_ptr<Tween>& tween, Run& run) {
-    run.state = runtime::ScriptState::current();
+void FrameTweener::remember(const std::shared_ptr<Tween>& tween, Run& run, const Value& owner,
+                            const runtime::FunctionRef& callback) {
+    run.callback = host_.keepCurrent(owner, callback);
     if (made_.size() >= pruneAt_) {
         std::erase_if(made_, [](const std::weak_ptr<Tween>& w) { return w.expired(); });
         pruneAt_ = std::max<size_t>(64, 2 * made_.size());
@@ -124,8 +121,6 @@ std::shared_ptr<Tween> FrameTweener::doScriptTween(const Value& owner, const run
                                                    const std::string& ease) {
     auto motion = std::make_shared<Motion>();
     motion->stepped = true;
-    motion->owner = owner;
-    motion->callback = callback;
     motion->seconds = checkedTime("scriptTween", "duration", seconds);
     motion->delay = checkedTime("scriptTween", "delay", delay);
     motion->from = from;
@@ -133,7 +128,7 @@ std::shared_ptr<Tween> FrameTweener::doScriptTween(const Value& owner, const run
     motion->ease = easeNamed(ease);
     // The small slack keeps a duration such as 0.30000000000000004 at three steps.
     motion->steps = std::max(1.0, std::ceil(motion->seconds / kScriptStepSeconds - 1e-6));
-    remember(motion, motion->run);
+    remember(motion, motion->run, owner, callback);
     return motion;
 }
 
@@ -145,16 +140,14 @@ std::shared_ptr<Tween> FrameTweener::doAlphaTween(const Value& entity, double se
     motion->from = from;
     motion->to = to;
     motion->ease = easeNamed(ease);
-    remember(motion, motion->run);
+    remember(motion, motion->run, Value(), nullptr);
     return motion;
 }
 
 std::shared_ptr<TweenChain> FrameTweener::doChainedTween(const Value& owner, const runtime::FunctionRef& onComplete) {
     auto chain = std::make_shared<Chain>();
     chain->module_ = self_;
-    chain->owner = owner;
-    chain->onComplete = onComplete;
-    remember(chain, chain->run);
+    remember(chain, chain->run, owner, onComplete);
     return chain;
 }
 
@@ -213,6 +206,11 @@ void FrameTweener::stop(const std::shared_ptr<Tween>& tween, double at) {
 }
 
 void FrameTweener::advance(const std::shared_ptr<Tween>& tween, double now) {
+    Run* run = runOf(tween);
+    if (run->status == Run::Status::Running && !run->callback.pending()) {
+        stop(tween, now);  // its state ended
+        return;
+    }
     if (auto* motion = dynamic_cast<Motion*>(tween.get())) {
         if (motion->run.status == Run::Status::Running) advanceMotion(*motion, now);
     } else if (auto* chain = dynamic_cast<Chain*>(tween.get())) {
@@ -232,16 +230,14 @@ void FrameTweener::advanceMotion(Motion& motion, double now) {
         motion.stepsDone = std::max(motion.stepsDone, due - kMaxStepsPerPass);
         while (motion.stepsDone < due) {
             motion.stepsDone += 1;
-            Value owner = motion.owner;
-            runtime::FunctionRef callback = motion.callback;
-            host_.callBack(motion.run.state, owner, callback, {motion.valueAt(motion.stepsDone / motion.steps)});
-            if (motion.run.status != Run::Status::Running) return;
+            host_.callBack(motion.run.callback, {motion.valueAt(motion.stepsDone / motion.steps)});
+            if (!motion.run.running()) return;
         }
     } else {
         double alpha = motion.valueAt(done ? 1 : std::max(0.0, local / motion.seconds));
         Value entity = motion.entity;
-        host_.call(motion.run.state, [&] { applyAlpha(entity, alpha); });
-        if (motion.run.status != Run::Status::Running) return;
+        host_.call(host_.stateOf(motion.run.callback.state()), [&] { applyAlpha(entity, alpha); });
+        if (!motion.run.running()) return;
     }
     if (done) stop(keep, motion.run.startedAt + motion.delay + motion.seconds);
 }
@@ -257,15 +253,14 @@ void FrameTweener::doApplyAlpha(const Value& entity, double alpha) {
 
 void FrameTweener::advanceChain(Chain& chain, double now) {
     auto keep = std::static_pointer_cast<Tween>(chain.shared_from_this());
-    while (chain.run.status == Run::Status::Running) {
+    while (chain.run.running()) {
         if (!chain.current) {
             while (chain.next < chain.members.size() && runOf(chain.members[chain.next])->status != Run::Status::Made)
                 ++chain.next;
             if (chain.next == chain.members.size()) {
-                Value owner = chain.owner;
-                runtime::FunctionRef onComplete = chain.onComplete;
+                Callback onComplete = chain.run.callback.copy();
                 stop(keep, chain.cursor);
-                host_.callBack(chain.run.state, owner, onComplete, {});
+                host_.callBack(onComplete, {});
                 return;
             }
             chain.current = chain.members[chain.next++];
@@ -273,7 +268,7 @@ void FrameTweener::advanceChain(Chain& chain, double now) {
         }
         auto member = chain.current;
         advance(member, now);
-        if (chain.run.status != Run::Status::Running) return;
+        if (!chain.run.running()) return;
         const Run* run = runOf(member);
         if (run->status == Run::Status::Running) return;
         chain.cursor = std::max(chain.cursor, run->endedAt);
@@ -291,22 +286,13 @@ void FrameTweener::tick() {
         auto tween = running_[i];
         advance(tween, now);
     }
-    std::erase_if(running_, [](const std::shared_ptr<Tween>& t) { return runOf(t)->status != Run::Status::Running; });
+    std::erase_if(running_, [](const std::shared_ptr<Tween>& t) { return !runOf(t)->running(); });
     ticking_ = false;
 }
 
 size_t FrameTweener::runningCount() const {
     return std::count_if(running_.begin(), running_.end(),
-                         [](const std::shared_ptr<Tween>& t) { return runOf(t)->status == Run::Status::Running; });
-}
-
-void FrameTweener::dropState(const runtime::ScriptState& state) {
-    const double now = host_.time();
-    for (auto& weak : made_) {
-        auto tween = weak.lock();
-        if (!tween) continue;
-        if (runOf(tween)->state == &state) stop(tween, now);
-    }
+                         [](const std::shared_ptr<Tween>& t) { return runOf(t)->running(); });
 }
 
 }  // namespace host

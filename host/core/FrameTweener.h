@@ -44,7 +44,8 @@ private:
 
     Ease easeNamed(const std::string& name) const;
     double checkedTime(const char* call, const char* what, double seconds) const;
-    void remember(const std::shared_ptr<Tween>& tween, Run& run);
+    void remember(const std::shared_ptr<Tween>& tween, Run& run, const runtime::Value& owner,
+                  const runtime::FunctionRef& callback);
     static Run* runOf(const std::shared_ptr<Tween>& tween);
     void start(const std::shared_ptr<Tween>& tween, double at);
     void advance(const std::shared_ptr<Tween>& tween, double now);
@@ -52,14 +53,13 @@ private:
     void advanceChain(Chain& chain, double now);
     void stop(const std::shared_ptr<Tween>& tween, double at);
     void tick();
-    void dropState(const runtime::ScriptState& state);
 
     Host& host_;
     // Frame tasks, hooks and chains hold weak copies, so none of them reaches a module that is gone.
     std::shared_ptr<FrameTweener*> self_;
     AlphaSetter alphaSetter_;
     std::vector<std::shared_ptr<Tween>> running_;
-    // Every tween made and still held somewhere, so that a state's end reaches its unstarted ones too.
+    // Every tween made and still held somewhere, so that the module's end lets go of them all.
     std::vector<std::weak_ptr<Tween>> made_;
     size_t pruneAt_ = 64;
     bool ticking_ = false;

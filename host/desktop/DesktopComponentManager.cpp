@@ -65,7 +65,7 @@ DesktopComponentManager::DesktopComponentManager(Host& host, Journal& journal, s
       app_(app ? std::move(app) : std::make_shared<AppPackage>()),
       registry_(std::make_shared<Registry>()) {
     registrations_.push_back(host_.onStateEnd([this](runtime::ScriptState& state) {
-        std::erase_if(registry_->components, [&](const Component& c) { return c.state == &state; });
+        std::erase_if(registry_->components, [&](const Component& c) { return c.state == state.id(); });
     }));
     registrations_.push_back(
         host_.addFrameTask(Host::FramePhase::Updates, [this](double dt) { update(host_, registry_, dt); }));
@@ -124,7 +124,7 @@ bool DesktopComponentManager::load(runtime::ScriptState& state, bool ownsState, 
         fail(state, ownsState, key);
         return false;
     }
-    registry_->components.push_back({key, &state, ownsState, updates, table});
+    registry_->components.push_back({key, state.id(), ownsState, updates, table});
     if (!callMember(host_, state, table, "config", {}) ||
         !callMember(host_, state, table, "initComponent", {initTable ? Value(initTable) : Value()})) {
         fail(state, ownsState, key);
@@ -138,9 +138,9 @@ bool DesktopComponentManager::unload(const std::string& key) {
     if (!found) return false;
     Component component = *found;
     std::erase_if(registry_->components, [&](const Component& c) { return c.key == key; });
-    if (host_.alive(component.state)) {
-        callMember(host_, *component.state, component.table, "destroyComponent", {});
-        if (component.ownsState) host_.destroyState(*component.state);
+    if (auto* state = host_.stateOf(component.state)) {
+        callMember(host_, *state, component.table, "destroyComponent", {});
+        if (component.ownsState) host_.destroyState(*state);
     }
     return true;
 }
@@ -157,8 +157,9 @@ void DesktopComponentManager::update(Host& host, const std::shared_ptr<Registry>
         if (!c.updates) continue;
         // One unloaded by an earlier update of this pass gets no more calls.
         const Component* live = registry->find(c.key);
-        if (!live || live->state != c.state) continue;
-        callMember(host, *c.state, c.table, "update", {dt, dt, host.time()});
+        auto* state = live && live->state == c.state ? host.stateOf(c.state) : nullptr;
+        if (!state) continue;
+        callMember(host, *state, c.table, "update", {dt, dt, host.time()});
     }
 }
 
@@ -166,7 +167,7 @@ bool DesktopComponentManager::isLoaded(std::string_view key) const { return regi
 
 runtime::ScriptState* DesktopComponentManager::stateOf(std::string_view key) const {
     const Component* c = registry_->find(key);
-    return c ? c->state : nullptr;
+    return c ? host_.stateOf(c->state) : nullptr;
 }
 
 std::vector<std::string> DesktopComponentManager::keys() const {

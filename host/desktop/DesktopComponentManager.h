@@ -47,7 +47,7 @@ private:
 
     struct Component {
         std::string key;
-        runtime::ScriptState* state;
+        runtime::StateId state;
         bool ownsState;
         bool updates;
         runtime::TableRef table;

@@ -46,7 +46,6 @@ DesktopDownloadManager::DesktopDownloadManager(Host& host, Journal& journal,
                                                std::shared_ptr<const DesktopSettings> settings)
     : DownloadManager(journal), host_(host), settings_(std::move(settings)) {
     registrations_.push_back(host_.addFrameTask(Host::FramePhase::Transfers, [this](double) { transfers_.poll(); }));
-    registrations_.push_back(host_.onStateEnd([this](runtime::ScriptState& state) { dropState(state); }));
 }
 
 DesktopDownloadManager::~DesktopDownloadManager() {
@@ -112,9 +111,7 @@ runtime::TableRef DesktopDownloadManager::result(bool success, const std::string
 
 void DesktopDownloadManager::later(const Waiter& waiter, runtime::TableRef answer) {
     Host& host = host_;
-    host_.post(waiter.state, [&host, waiter, answer] {
-        host.callBack(waiter.state, waiter.owner, waiter.callback, {Value(answer)});
-    });
+    host_.post(nullptr, [&host, waiter, answer] { host.callBack(waiter, {Value(answer)}); });
 }
 
 void DesktopDownloadManager::doLoadSimpleResource(const std::string& bundleId, const std::string& url,
@@ -122,7 +119,7 @@ void DesktopDownloadManager::doLoadSimpleResource(const std::string& bundleId, c
                                                   const Value& owner, const runtime::FunctionRef& callback,
                                                   const Value& /*unused1*/, const Value& /*unused2*/,
                                                   const Value& priority, const Value& /*category*/) {
-    Waiter waiter{runtime::ScriptState::current(), owner, callback};
+    Waiter waiter = host_.keepCurrent(owner, callback);
     auto root = cacheRoot();
     auto refused = refusal(bundleId, url, version, topic);
     if (!refused && !root) refused = "there is no folder for downloads";
@@ -263,8 +260,7 @@ void DesktopDownloadManager::finish(const std::string& key, const CurlMulti::Out
         answer->set("responseCode", static_cast<double>(status));
         answer->set("cCode", curlCode);
     }
-    for (const auto& waiter : job->waiters)
-        host_.callBack(waiter.state, waiter.owner, waiter.callback, {Value(answer->copy())});
+    for (const auto& waiter : job->waiters) host_.callBack(waiter, {Value(answer->copy())});
 }
 
 runtime::TableRef DesktopDownloadManager::doGetBundleDetails(const std::string& bundleId) {
@@ -314,10 +310,6 @@ void DesktopDownloadManager::doDeleteBundleAndCache(const std::string& bundleId,
     fs::remove_all(bundle / version, ec);
     // Removes the bundle's folder only once no version is left in it.
     fs::remove(bundle, ec);
-}
-
-void DesktopDownloadManager::dropState(const runtime::ScriptState& state) {
-    for (auto& [key, job] : jobs_) std::erase_if(job->waiters, [&](const Waiter& w) { return w.state == &state; });
 }
 
 }  // namespace host

@@ -49,11 +49,8 @@ private:
                                 const std::string& version) override;
     runtime::TableRef doGetBundleDetails(const std::string& bundleId) override;
 
-    struct Waiter {
-        runtime::ScriptState* state;
-        runtime::Value owner;
-        runtime::FunctionRef callback;
-    };
+    // A download goes on when its waiters' states end; they are no longer called.
+    using Waiter = KeptCallback;
     struct Job {
         std::string bundleId, url, version, topic;
         std::filesystem::path folder;
@@ -77,7 +74,6 @@ private:
     void startWaiting();
     bool start(Job& job);
     void finish(const std::string& key, const CurlMulti::Outcome& outcome);
-    void dropState(const runtime::ScriptState& state);
     static size_t onData(char* data, size_t size, size_t count, void* job);
 
     Host& host_;

@@ -6,15 +6,12 @@ namespace host {
 
 using runtime::Value;
 
-DesktopGamingNetwork::DesktopGamingNetwork(Host& host, Journal& journal) : GamingNetwork(journal), host_(host) {
-    registrations_.push_back(host_.onStateEnd([this](runtime::ScriptState& state) {
-        std::erase_if(handlers_, [&](const auto& entry) { return entry.second.state == &state; });
-    }));
-}
+DesktopGamingNetwork::DesktopGamingNetwork(Host& host, Journal& journal) : GamingNetwork(journal), host_(host) {}
 
 void DesktopGamingNetwork::doRegisterEventHandler(const std::string& eventId, const Value& listener,
                                                   const runtime::FunctionRef& callback) {
-    handlers_[eventId] = Handler{listener, callback, runtime::ScriptState::current()};
+    std::erase_if(handlers_, [](const auto& entry) { return !entry.second.pending(); });
+    handlers_[eventId] = host_.keepCurrent(listener, callback);
 }
 
 void DesktopGamingNetwork::doUnregisterEventHandler(const std::string& eventId) { handlers_.erase(eventId); }
@@ -47,11 +44,11 @@ bool DesktopGamingNetwork::deliverEvent(const std::string& eventId, const Value&
         return false;
     }
     auto it = handlers_.find(eventId);
-    if (it == handlers_.end()) return false;
-    // Strong copies: the handler may unregister itself.
-    Handler handler = it->second;
+    if (it == handlers_.end() || !it->second.pending()) return false;
+    // A copy: the handler may unregister itself.
+    KeptCallback handler = it->second;
     auto eventRecord = payload.isTable() ? payload.asTable()->copy() : runtime::Table::make();
-    host_.callBack(handler.state, handler.listener, handler.callback, {Value(eventRecord)});
+    host_.callBack(handler, {Value(eventRecord)});
     return true;
 }
 

@@ -26,7 +26,10 @@ public:
     // connection (with a log line for the latter).
     bool deliverEvent(const std::string& eventId, const runtime::Value& payload = {});
     void connect(std::string roomId = "local");
-    bool hasHandler(const std::string& eventId) const { return handlers_.count(eventId) > 0; }
+    bool hasHandler(const std::string& eventId) const {
+        auto it = handlers_.find(eventId);
+        return it != handlers_.end() && it->second.pending();
+    }
     const std::vector<ClientEvent>& clientEvents() const { return clientEvents_; }
 
 private:
@@ -38,19 +41,12 @@ private:
     bool doIsConnected() override;
     std::string doGetRoomId() override;
 
-    struct Handler {
-        runtime::Value listener;
-        runtime::FunctionRef callback;
-        runtime::ScriptState* state;
-    };
-
     Host& host_;
-    std::map<std::string, Handler> handlers_;
+    // A handler whose callback is no longer pending (its state ended) is gone.
+    std::map<std::string, KeptCallback> handlers_;
     std::vector<ClientEvent> clientEvents_;
     bool connected_ = true;
     std::string roomId_ = "local";
-    // Declared last: they unregister before the rest of the module goes.
-    std::vector<Host::Registration> registrations_;
 };
 
 }  // namespace host

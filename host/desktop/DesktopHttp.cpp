@@ -27,8 +27,10 @@ long milliseconds(double seconds) {
 
 DesktopHttp::DesktopHttp(Host& host, Journal& journal, std::shared_ptr<const DesktopSettings> settings)
     : Http(journal), host_(host), settings_(std::move(settings)) {
-    registrations_.push_back(host_.addFrameTask(Host::FramePhase::Transfers, [this](double) { transfers_.poll(); }));
-    registrations_.push_back(host_.onStateEnd([this](runtime::ScriptState& state) { dropState(state); }));
+    registrations_.push_back(host_.addFrameTask(Host::FramePhase::Transfers, [this](double) {
+        cancelDropped();
+        transfers_.poll();
+    }));
 }
 
 DesktopHttp::~DesktopHttp() {
@@ -85,9 +87,7 @@ void DesktopHttp::doSendRequestNew(const std::string& url, const Value& owner, c
     if (!skipped.empty()) host_.write("[WARN] Http: params that are no text or number left out: " + skipped);
 
     auto request = std::make_unique<Request>();
-    request->state = runtime::ScriptState::current();
-    request->owner = owner;
-    request->callback = callback;
+    request->callback = host_.keepCurrent(owner, callback);
     request->url = url;
     std::string target = url;
     if (verb == "GET" && !form.empty()) {
@@ -162,7 +162,7 @@ void DesktopHttp::answer(int id, const CurlMulti::Outcome& outcome) {
             }
         }
     }
-    host_.callBack(request->state, request->owner, request->callback, {Value(response.toTable())});
+    host_.callBack(request->callback, {Value(response.toTable())});
 }
 
 void DesktopHttp::fail(const std::string& url, const Value& owner, const runtime::FunctionRef& callback, int curlCode,
@@ -178,9 +178,15 @@ void DesktopHttp::fail(const std::string& url, const Value& owner, const runtime
     });
 }
 
-void DesktopHttp::dropState(const runtime::ScriptState& state) {
+size_t DesktopHttp::pending() const {
+    return std::count_if(requests_.begin(), requests_.end(),
+                         [](const auto& r) { return r.second->callback.pending(); });
+}
+
+// The requests of states that ended: their transfers stop.
+void DesktopHttp::cancelDropped() {
     for (auto it = requests_.begin(); it != requests_.end();) {
-        if (it->second->state == &state) {
+        if (!it->second->callback.pending()) {
             transfers_.cancel(it->first);
             it = requests_.erase(it);
         } else {

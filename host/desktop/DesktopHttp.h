@@ -33,7 +33,7 @@ public:
     // The runner's and the tests' side: requests not answered yet, and a wait for network activity (up to `ms`
     // milliseconds; false at once when nothing is under way) that moves the transfers on; answers still wait
     // for a frame.
-    size_t pending() const { return requests_.size(); }
+    size_t pending() const;
     bool wait(int ms) { return transfers_.wait(ms); }
 
     // Params as a form text: "name=value" pairs joined by "&", names and values percent-encoded, in the record's
@@ -48,9 +48,7 @@ private:
                           const runtime::Value& method, const runtime::Value& params) override;
 
     struct Request {
-        runtime::ScriptState* state;
-        runtime::Value owner;
-        runtime::FunctionRef callback;
+        KeptCallback callback;  // a request whose callback is no longer pending is cancelled
         std::string url;
         std::string body;
         bool tooLarge = false;
@@ -60,7 +58,7 @@ private:
     void answer(int id, const CurlMulti::Outcome& outcome);
     void fail(const std::string& url, const runtime::Value& owner, const runtime::FunctionRef& callback, int curlCode,
               const std::string& why);
-    void dropState(const runtime::ScriptState& state);
+    void cancelDropped();
     static size_t onData(char* data, size_t size, size_t count, void* request);
 
     Host& host_;

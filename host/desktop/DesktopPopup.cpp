@@ -38,7 +38,7 @@ struct DesktopPopup::Open {
     TableRef record;
     Status status = Status::Waiting;
     bool wasShown = false;
-    runtime::ScriptState* state = nullptr;
+    runtime::StateId state = 0;  // the popup's own state
     std::shared_ptr<Scene> scene;
     std::optional<double> saleSeconds;  // the count-down of a limited-time sale, from the opener's record
 };
@@ -63,7 +63,7 @@ DesktopPopup::DesktopPopup(Host& host, Journal& journal, std::shared_ptr<const A
     });
     registrations_.push_back(host_.onStateEnd([weak](runtime::ScriptState& state) {
         auto shared = weak.lock();
-        if (!shared || !shared->current || shared->current->state != &state) return;
+        if (!shared || !shared->current || shared->current->state != state.id()) return;
         // Ended from outside (the host going down): nothing of the popup runs any more.
         shared->current->status = Open::Status::Done;
         shared->current = nullptr;
@@ -75,9 +75,9 @@ DesktopPopup::DesktopPopup(Host& host, Journal& journal, std::shared_ptr<const A
         auto popup = shared->current;
         if (popup->status != Open::Status::Shown) return;
         shared->sale->advance(dt);
-        if (popup->status != Open::Status::Shown || !host_p->alive(popup->state)) return;
-        if (auto controller = host_p->module<DesktopScriptController>())
-            controller->invoke(*popup->state, "update", {Value(dt)});
+        auto* state = host_p->stateOf(popup->state);
+        if (popup->status != Open::Status::Shown || !state) return;
+        if (auto controller = host_p->module<DesktopScriptController>()) controller->invoke(*state, "update", {Value(dt)});
     }));
 }
 
@@ -180,7 +180,7 @@ void DesktopPopup::open(const std::shared_ptr<Open>& popup) {
     popup->status = Open::Status::Opening;
     shared_->current = popup;
     auto& state = host_.createState("popup:" + popup->name);
-    popup->state = &state;
+    popup->state = state.id();
 
     auto size = scene->size();
     auto target = scene->getTargetResolution();
@@ -233,8 +233,13 @@ void DesktopPopup::open(const std::shared_ptr<Open>& popup) {
 void DesktopPopup::close(const std::shared_ptr<Open>& popup) {
     if (popup->status != Open::Status::Opening && popup->status != Open::Status::Shown) return;
     popup->status = Open::Status::Closing;
+    auto* state = host_.stateOf(popup->state);
+    if (!state) {
+        finish(popup);
+        return;
+    }
     std::weak_ptr<Shared> weak = shared_;
-    host_.afterCalls(*popup->state, [weak, popup] {
+    host_.afterCalls(*state, [weak, popup] {
         auto shared = weak.lock();
         if (shared && shared->owner) shared->owner->finish(popup);
     });
@@ -245,9 +250,9 @@ void DesktopPopup::finish(const std::shared_ptr<Open>& popup) {
     if (popup->status == Open::Status::Done) return;
     popup->status = Open::Status::Done;
     if (popup->saleSeconds) shared_->sale->stop();
-    if (host_.alive(popup->state)) {
-        Value release = popup->state->global("moduleRelease");
-        if (release.isFunction()) host_.call(popup->state, [&] { (*release.asFunction())({}); });
+    if (auto* state = host_.stateOf(popup->state)) {
+        Value release = state->global("moduleRelease");
+        if (release.isFunction()) host_.call(state, [&] { (*release.asFunction())({}); });
     }
     if (shared_->current == popup) shared_->current = nullptr;
     auto scenes = host_.module<GameScene>();
@@ -256,8 +261,8 @@ void DesktopPopup::finish(const std::shared_ptr<Open>& popup) {
         popup->scene->release();
     });
     popup->scene = nullptr;
-    if (host_.alive(popup->state)) host_.destroyState(*popup->state);
-    popup->state = nullptr;
+    if (auto* state = host_.stateOf(popup->state)) host_.destroyState(*state);
+    popup->state = 0;
     popup->record = nullptr;
     if (popup->wasShown) {
         shared_->closedOne = true;
@@ -312,14 +317,15 @@ bool DesktopPopup::backPressed() {
     auto popup = shared_->current;
     if (!popup || popup->status != Open::Status::Shown) return false;
     // Without onBackPressed the key is ignored: closing here would skip the script's close path.
-    Value handler = popup->state->global("onBackPressed");
-    if (handler.isFunction()) host_.call(popup->state, [&] { (*handler.asFunction())({}); });
+    auto* state = host_.stateOf(popup->state);
+    Value handler = state ? state->global("onBackPressed") : Value();
+    if (handler.isFunction()) host_.call(state, [&] { (*handler.asFunction())({}); });
     return true;
 }
 
 runtime::ScriptState* DesktopPopup::shownState() const {
     auto& current = shared_->current;
-    return current && current->status != Open::Status::Done ? current->state : nullptr;
+    return current && current->status != Open::Status::Done ? host_.stateOf(current->state) : nullptr;
 }
 
 std::shared_ptr<Scene> DesktopPopup::shownScene() const {

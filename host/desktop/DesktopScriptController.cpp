@@ -9,20 +9,24 @@ namespace host {
 DesktopScriptController::DesktopScriptController(Host& host, Journal& journal)
     : ScriptController(journal), host_(host), registry_(std::make_shared<Registry>()) {
     registrations_.push_back(host_.onStateEnd([this](runtime::ScriptState& state) {
-        std::erase_if(registry_->entries, [&](const Entry& e) { return e.state == &state; });
+        std::erase_if(registry_->entries, [&](const Entry& e) { return e.state == state.id(); });
     }));
 }
 
-DesktopScriptController::Entry& DesktopScriptController::Registry::of(runtime::ScriptState* state) {
+namespace {
+runtime::StateId idOf(const runtime::ScriptState* state) { return state ? state->id() : 0; }
+}  // namespace
+
+DesktopScriptController::Entry& DesktopScriptController::Registry::of(const runtime::ScriptState* state) {
     for (auto& e : entries)
-        if (e.state == state) return e;
-    entries.push_back({state, {}, {}});
+        if (e.state == idOf(state)) return e;
+    entries.push_back({idOf(state), {}, {}});
     return entries.back();
 }
 
 const DesktopScriptController::Entry* DesktopScriptController::Registry::find(const runtime::ScriptState* state) const {
     for (const auto& e : entries)
-        if (e.state == state) return &e;
+        if (e.state == idOf(state)) return &e;
     return nullptr;
 }
 
@@ -62,8 +66,10 @@ std::optional<std::string> DesktopScriptController::callbackFunction(const runti
 
 std::vector<runtime::ScriptState*> DesktopScriptController::statesWith(std::string_view name) const {
     std::vector<runtime::ScriptState*> out;
-    for (const auto& e : registry_->entries)
-        if (e.state && host_.alive(e.state) && callbackFunction(e.state, name)) out.push_back(e.state);
+    for (const auto& e : registry_->entries) {
+        auto* state = e.state ? host_.stateOf(e.state) : nullptr;
+        if (state && callbackFunction(state, name)) out.push_back(state);
+    }
     return out;
 }
 

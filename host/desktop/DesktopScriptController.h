@@ -36,13 +36,13 @@ private:
     void doRegisterCallback(const std::string& name, const std::string& functionName) override;
 
     struct Entry {
-        runtime::ScriptState* state;
+        runtime::StateId state;  // 0: no state
         std::vector<std::string> paths;
         std::vector<std::pair<std::string, std::string>> callbacks;
     };
     struct Registry {
         std::vector<Entry> entries;
-        Entry& of(runtime::ScriptState* state);
+        Entry& of(const runtime::ScriptState* state);
         const Entry* find(const runtime::ScriptState* state) const;
     };
 

@@ -10,11 +10,10 @@ using runtime::Table;
 using runtime::Value;
 
 DesktopSmartAsset::DesktopSmartAsset(Host& host, Journal& journal, std::shared_ptr<DesktopComponentManager> components)
-    : SmartAsset(journal), host_(host), components_(std::move(components)), registry_(std::make_shared<Registry>()) {
-    registrations_.push_back(host_.onStateEnd([this](runtime::ScriptState& state) {
-        for (auto& [key, asset] : registry_->assets)
-            if (asset.state == &state) asset.state = nullptr;
-    }));
+    : SmartAsset(journal), host_(host), components_(std::move(components)), registry_(std::make_shared<Registry>()) {}
+
+runtime::ScriptState* DesktopSmartAsset::running(const Asset& asset) const {
+    return asset.state ? host_.stateOf(asset.state) : nullptr;
 }
 
 void DesktopSmartAsset::doSetData(const std::string& key, const Value& asset, const Value& data, const Value& version,
@@ -71,7 +70,7 @@ runtime::TableRef DesktopSmartAsset::doGetDataDetails(const std::string& key) {
     }
     if (asset.options) asset.options->forEach([&](const Value& k, const Value& v) { details->set(k, v); });
     details->set("isPreloaded", asset.preloaded);
-    details->set("isLaunched", asset.state != nullptr);
+    details->set("isLaunched", running(asset) != nullptr);
     return details;
 }
 
@@ -129,7 +128,7 @@ void DesktopSmartAsset::doLaunch(const std::string& key, const Value& /*showPrel
         host_.write("[WARN] SmartAsset.launch: nothing was set for " + key);
         return;
     }
-    if (it->second.state || it->second.launching) {
+    if (running(it->second) || it->second.launching) {
         host_.write("SmartAsset.launch: " + key + " is already launched");
         return;
     }
@@ -159,17 +158,17 @@ void DesktopSmartAsset::start(const std::string& key) {
     if (!components_->load(*state, true, componentKey(key), app.runnerName, dir, true, params)) return;
     // Its start may have ended the package already.
     if (!components_->isLoaded(componentKey(key))) return;
-    registry_->assets[key].state = state;
+    registry_->assets[key].state = state->id();
     announce(LAUNCH_COMPLETE, key);
 }
 
 void DesktopSmartAsset::doDestroy(const std::string& key) {
     auto it = registry_->assets.find(key);
-    if (it == registry_->assets.end() || !it->second.state) {
+    if (it == registry_->assets.end() || !running(it->second)) {
         host_.write("[WARN] SmartAsset.destroy: " + key + " is not running");
         return;
     }
-    if (runtime::ScriptState::current() == it->second.state) {
+    if (runtime::ScriptState::current() == running(it->second)) {
         // Never tear a package down under its own callbacks.
         std::weak_ptr<Registry> weak = registry_;
         host_.requestTeardown([this, weak, key] {
@@ -182,10 +181,10 @@ void DesktopSmartAsset::doDestroy(const std::string& key) {
 
 void DesktopSmartAsset::finishDestroy(const std::string& key) {
     auto it = registry_->assets.find(key);
-    if (it == registry_->assets.end() || !it->second.state) return;
-    runtime::ScriptState* state = it->second.state;
+    runtime::ScriptState* state = it == registry_->assets.end() ? nullptr : running(it->second);
+    if (!state) return;
     if (!components_->unload(componentKey(key))) host_.destroyState(*state);
-    registry_->assets[key].state = nullptr;
+    registry_->assets[key].state = 0;
     announce(DESTROY_COMPLETE, key);
 }
 
@@ -196,12 +195,12 @@ void DesktopSmartAsset::announce(std::string_view prefix, const std::string& key
 
 bool DesktopSmartAsset::isLaunched(std::string_view key) const {
     auto it = registry_->assets.find(key);
-    return it != registry_->assets.end() && it->second.state;
+    return it != registry_->assets.end() && running(it->second);
 }
 
 runtime::ScriptState* DesktopSmartAsset::stateOf(std::string_view key) const {
     auto it = registry_->assets.find(key);
-    return it == registry_->assets.end() ? nullptr : it->second.state;
+    return it == registry_->assets.end() ? nullptr : running(it->second);
 }
 
 }  // namespace host

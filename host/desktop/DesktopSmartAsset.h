@@ -48,7 +48,7 @@ private:
         runtime::TableRef initParams;
         bool preloaded = false;
         bool launching = false;
-        runtime::ScriptState* state = nullptr;  // while launched
+        runtime::StateId state = 0;  // the launched package's state, while it lives
     };
     struct Registry {
         std::map<std::string, Asset, std::less<>> assets;
@@ -61,6 +61,7 @@ private:
     void start(const std::string& key);
     void finishDestroy(const std::string& key);
     void announce(std::string_view prefix, const std::string& key);
+    runtime::ScriptState* running(const Asset& asset) const;
 
     Host& host_;
     std::shared_ptr<DesktopComponentManager> components_;

@@ -83,29 +83,27 @@ private:
                           const runtime::FunctionRef& callback, const runtime::Value& listenerId);
     void doPressButton(const std::string& buttonKey, const runtime::Value& payload);
 
+    // Removed, replaced or of a state that ended once its callback is no longer pending.
     struct Registration {
         std::string eventId;
         std::optional<std::string> listenerId;
-        runtime::Value owner;
-        runtime::FunctionRef callback;
-        runtime::ScriptState* state;
+        KeptCallback callback;
         unsigned long long seq;
-        bool dead = false;
+        bool live() const { return callback.pending(); }
     };
     using RegRef = std::shared_ptr<Registration>;
 
     void add(const std::string& eventId, const runtime::Value& owner, const runtime::FunctionRef& callback,
              const runtime::Value& listenerId);
     void deliver(const std::string& eventId, const runtime::Value& payload, const std::optional<std::string>& target);
-    void dropState(runtime::ScriptState& state);
+    static runtime::StateId caller();
+    void prune(const std::string& eventId);
     static std::optional<std::string> idOf(const runtime::Value& listenerId);
 
     Host& host_;
     std::unordered_map<std::string, std::vector<RegRef>> registry_;
     unsigned long long nextSeq_ = 1;
     int depth_ = 0;
-    // Declared last: they unregister before the rest of the module goes.
-    std::vector<Host::Registration> registrations_;
 };
 
 }  // namespace host

@@ -477,11 +477,12 @@ void FrameEntity::addStateEndEventListener(const Value& owner, const runtime::Fu
         complain("addStateEndEventListener", "no callback");
         return;
     }
-    stateEnd_ = StateEndListener{owner, callback, runtime::ScriptState::current()};
+    auto w = world();
+    stateEnd_ = w ? w->host().keepCurrent(owner, callback) : KeptCallback();
 }
 
 void FrameEntity::removeStateEndEventListener() {
-    if (enter("removeStateEndEventListener")) stateEnd_.reset();
+    if (enter("removeStateEndEventListener")) stateEnd_ = {};
 }
 
 void FrameEntity::playAnimations(const Value& animationId, const Value& findBeforePlaying) {

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "host/Host.h"
 #include "host/modules/Entity.h"
 #include "host/scene/EntityProps.h"
 #include "host/scene/Geometry.h"
@@ -174,11 +175,6 @@ public:
         unsigned long startTick = 0;  // a state set while the frame moves states waits for the next frame
         bool ticking = false;         // listed among the entities the frame moves
     };
-    struct StateEndListener {
-        runtime::Value owner;
-        runtime::FunctionRef callback;
-        runtime::ScriptState* state = nullptr;
-    };
     std::weak_ptr<SceneWorld> world_;
     std::weak_ptr<FrameScene> scene_;
     std::weak_ptr<FrameEntity> parent_;
@@ -193,7 +189,7 @@ public:
     EntityProps props_;
     std::shared_ptr<const StateMap> states_;
     StateRun run_;
-    std::optional<StateEndListener> stateEnd_;
+    KeptCallback stateEnd_;  // gone when no longer pending
 
 private:
     // Journals the call; false (after a log line) when the entity is released or its host is gone.

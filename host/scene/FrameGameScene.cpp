@@ -31,7 +31,6 @@ FrameGameScene::FrameGameScene(Host& host, Journal& journal, std::shared_ptr<con
         host_.addFrameTask(Host::FramePhase::SceneClock, [this](double) { world_->clock.tick(); }));
     registrations_.push_back(
         host_.addFrameTask(Host::FramePhase::SceneLoads, [this](double) { world_->loader.tick(); }));
-    registrations_.push_back(host_.onStateEnd([this](runtime::ScriptState& state) { world_->dropState(state); }));
 }
 
 // The host may be mid-destruction: the world lets everything go without calling out.
@@ -78,7 +77,7 @@ std::shared_ptr<Scene> FrameGameScene::doCreateFromFileAsync(const Value& file, 
     auto resolved = world_->loader.resolve(name, textOf(path));
     auto scene = world_->registry.create(textOf(sceneId), resolved.string());
     scene->loaded_ = false;
-    world_->loader.begin({scene, resolved, owner, callback, runtime::ScriptState::current()}, name);
+    world_->loader.begin({scene, resolved, host_.keepCurrent(owner, callback)}, name);
     return scene;
 }
 

@@ -248,7 +248,7 @@ void EntityTree::free(FrameEntity& entity) {
 
 void EntityTree::retire(FrameEntity& entity) {
     entity.released_ = true;
-    entity.stateEnd_.reset();
+    entity.stateEnd_ = {};
     entity.run_.running = false;
     world_.clock.stopTweens(entity);
     if (auto bus = world_.events()) bus->removeButtonListeners(entity.key_);
@@ -407,11 +407,11 @@ void SceneClock::advanceState(FrameEntity& e, double now) {
 
 void SceneClock::endNow(FrameEntity& e) {
     e.run_.running = false;
-    if (!e.stateEnd_) return;
-    auto listener = *e.stateEnd_;
+    if (!e.stateEnd_.pending()) return;
+    KeptCallback listener = e.stateEnd_;
     auto record = e.eventRecord();
     record->set("stateId", *e.run_.state);
-    world_.host().callBack(listener.state, listener.owner, listener.callback, {Value(record)});
+    world_.host().callBack(listener, {Value(record)});
 }
 
 void SceneClock::endState(FrameEntity& e) {
@@ -482,7 +482,7 @@ bool SceneLoader::finish(const std::shared_ptr<FrameScene>& scene, std::optional
     PendingLoad load = std::move(*it);
     pending_.erase(it);
     if (scene->released_) return false;
-    if (load.orphaned) {
+    if (!load.callback.pending()) {
         // No one is left to release it: the creator's reference was the ended state's.
         world_.registry.dropRef(*scene);
         return true;
@@ -503,7 +503,7 @@ bool SceneLoader::finish(const std::shared_ptr<FrameScene>& scene, std::optional
         world_.warn("GameScene.createFromFileAsync: \"" + load.file.string() + "\" fails by the host's settings");
     }
     auto record = Table::record({{"success", ok}, {"sceneId", scene->id_}});
-    world_.host().callBack(load.state, load.owner, load.callback, {Value(record)});
+    world_.host().callBack(load.callback, {Value(record)});
     return true;
 }
 
@@ -519,16 +519,6 @@ void SceneLoader::tick() {
 
 void SceneLoader::cancel(const FrameScene& scene) {
     std::erase_if(pending_, [&](const PendingLoad& p) { return p.scene.expired() || p.scene.lock().get() == &scene; });
-}
-
-void SceneLoader::dropState(const runtime::ScriptState& state) {
-    for (auto& p : pending_) {
-        if (p.state != &state) continue;
-        p.state = nullptr;
-        p.owner = Value();
-        p.callback = nullptr;
-        p.orphaned = true;
-    }
 }
 
 // ---- SceneWorld
@@ -607,14 +597,6 @@ std::optional<std::string> SceneWorld::cachedFile(const std::string& bundleId) c
     auto details = downloads->getBundleDetails(bundleId);
     if (!details || details->get("isLoaded") != Value(true)) return std::nullopt;
     return runtime::toText(details->get("path")) + runtime::toText(details->get("targetFileName"));
-}
-
-void SceneWorld::dropState(runtime::ScriptState& state) {
-    for (const auto& scene : registry.scenes()) {
-        for (const auto& [serial, e] : scene->members_)
-            if (e->stateEnd_ && e->stateEnd_->state == &state) e->stateEnd_.reset();
-    }
-    loader.dropState(state);
 }
 
 void SceneWorld::shutdown() {

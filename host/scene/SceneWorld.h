@@ -156,12 +156,11 @@ public:
     struct PendingLoad {
         std::weak_ptr<FrameScene> scene;
         std::filesystem::path file;
-        runtime::Value owner;
-        runtime::FunctionRef callback;
-        runtime::ScriptState* state = nullptr;
+        // No longer pending once its state ended: then the scene is released when the load ends, and nothing
+        // is called.
+        KeptCallback callback;
         unsigned long due = 0;  // the frame whose completion phase ends it
         bool fail = false;
-        bool orphaned = false;  // its state ended: the scene is released when the load ends, and nothing called
     };
     // `requested` names the rule of the host's settings.
     void begin(PendingLoad load, std::string_view requested);
@@ -170,7 +169,6 @@ public:
     // The completion phase: the loads due end, unless held.
     void tick();
     void cancel(const FrameScene& scene);
-    void dropState(const runtime::ScriptState& state);
     size_t pending() const { return pending_.size(); }
     void clear() { pending_.clear(); }
 
@@ -210,7 +208,6 @@ public:
     // The file a downloaded bundle holds, when the download cache has it.
     std::optional<std::string> cachedFile(const std::string& bundleId) const;
 
-    void dropState(runtime::ScriptState& state);
     // The module is going: everything is released without a call out.
     void shutdown();
 

@@ -7,6 +7,7 @@
 #include "host/test/TestHost.h"
 #include "runtime/NumberText.h"
 #include "runtime/ScriptError.h"
+#include "runtime/Table.h"
 
 using runtime::Value;
 
@@ -45,6 +46,46 @@ TEST(Host, WhatAModuleRegisteredEndsWithItsRegistrationEvenAfterTheHost) {
 
     auto late = host->addFrameTask(host::Host::FramePhase::Updates, [&](double) { ++ticks; });
     host.reset();  // the registration goes after the host, harmlessly
+}
+
+// The host lets go of a state's kept callbacks when it ends, for every module at once; the host's own stay.
+TEST(Host, KeptCallbacksOfAStateGoWithItAndAreNoLongerCalled) {
+    host::TestHost host;
+    auto& pkg = host.createState("pkg");
+    auto owner = runtime::Table::make();
+    std::weak_ptr<runtime::Table> ownerAlive = owner;
+    int calls = 0;
+    auto count = runtime::Function::closure([&](runtime::Args) -> Value {
+        ++calls;
+        return {};
+    });
+    host::KeptCallback ofPkg, ofHost = host.keepCurrent(Value(), count);
+    {
+        runtime::CurrentState current(pkg);
+        ofPkg = host.keepCurrent(Value(owner), count);
+    }
+    host::KeptCallback copy = ofPkg;
+    owner = nullptr;
+    host.callBack(copy, {});
+    EXPECT_EQ(calls, 1);
+
+    host.destroyState(pkg);
+    EXPECT_FALSE(ofPkg.pending());
+    EXPECT_FALSE(copy.pending());
+    EXPECT_TRUE(ownerAlive.expired());
+    host.callBack(ofPkg, {});
+    host.callBack(ofHost, {});
+    EXPECT_EQ(calls, 2);
+    EXPECT_TRUE(ofHost.pending());
+
+    // Kept for a state already gone, it is dropped at once; dropped by hand, it is never called.
+    auto& later = host.createState("later");
+    runtime::StateId gone = later.id();
+    host.destroyState(later);
+    EXPECT_FALSE(host.keep({gone, Value(), count}).pending());
+    ofHost.drop();
+    host.callBack(ofHost, {});
+    EXPECT_EQ(calls, 2);
 }
 
 TEST(Host, TheFirstFrameAfterAResumeReportsTheWholeSuspensionUnclamped) {

@@ -19,24 +19,18 @@ class FakeDownloads : public host::DownloadManager {
 public:
     struct Request {
         std::string bundleId, url, version, topic;
-        host::Callback callback;
+        host::KeptCallback callback;  // the host lets go of it when its state ends
         Value priority;
     };
-    FakeDownloads(host::Host& host, host::Journal& journal) : DownloadManager(journal), host_(host) {
-        // As the host does: a request of a state that ended lets go of its owner and never answers.
-        ended_ = host.onStateEnd([this](runtime::ScriptState& state) {
-            for (auto& r : requests)
-                if (r.callback.of(state)) r.callback.drop();
-        });
-    }
+    FakeDownloads(host::Host& host, host::Journal& journal) : DownloadManager(journal), host_(host) {}
     std::optional<std::string> doHashResourceURL(const std::string& url) override {
         if (!url.starts_with("https://")) return std::nullopt;
         return "b" + std::to_string(std::hash<std::string>()(url) % 100000);
     }
     void doLoadSimpleResource(const std::string& bundleId, const std::string& url, const std::string& version,
-                            const std::string& topic, const Value& owner, const runtime::FunctionRef& callback,
-                            const Value&, const Value&, const Value& priority, const Value&) override {
-        requests.push_back({bundleId, url, version, topic, host::Callback::current(owner, callback), priority});
+                              const std::string& topic, const Value& owner, const runtime::FunctionRef& callback,
+                              const Value&, const Value&, const Value& priority, const Value&) override {
+        requests.push_back({bundleId, url, version, topic, host_.keepCurrent(owner, callback), priority});
     }
     bool doExistsInCache(const std::string&, const std::string&, const std::string&) override { return false; }
     void doDeleteBundleAndCache(const std::string&, const std::string&, const std::string&) override {}
@@ -57,10 +51,9 @@ private:
             record->set("targetFileName", file);
         }
         const auto& callback = requests.at(i).callback;
-        if (callback.function) host_.callBack(callback, {Value(record)});
+        host_.callBack(callback, {Value(record)});
     }
     host::Host& host_;
-    host::Host::Registration ended_;
 };
 
 struct InvitePopupsTest : PopupFixture {
