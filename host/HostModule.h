@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -18,6 +19,45 @@ namespace host {
 // Base of the host's named modules: host data to the runtime, named as the system names them, and journalled.
 // Each interface names itself once, as `kName`, which typed lookups (`Host::module<T>()`,
 // `ScriptState::bind<T>()`) use.
+// The handles a module gives out that call back into it (a timer's kill, a chain's addTweenToChain). Each handle
+// holds a Link, which reaches the module while it lives; the module keeps its Handles as its last member, so when
+// it goes every link is cut first and a handle that outlives it never reaches it. A handle that goes first
+// unregisters itself.
+template <class M>
+class Handles {
+public:
+    class Link {
+    public:
+        Link() = default;
+        Link(const Link&) = delete;
+        Link& operator=(const Link&) = delete;
+        ~Link() {
+            if (set_) set_->links_.erase(this);
+        }
+        // The module, or null once it has gone.
+        M* module() const { return set_ ? set_->module_ : nullptr; }
+
+    private:
+        friend class Handles;
+        Handles* set_ = nullptr;
+    };
+
+    explicit Handles(M& module) : module_(&module) {}
+    Handles(const Handles&) = delete;
+    Handles& operator=(const Handles&) = delete;
+    ~Handles() {
+        for (Link* link : links_) link->set_ = nullptr;
+    }
+    void link(Link& link) {
+        link.set_ = this;
+        links_.insert(&link);
+    }
+
+private:
+    M* module_;
+    std::unordered_set<Link*> links_;
+};
+
 class HostModule : public runtime::Object {
 public:
     HostModule(std::string_view name, Journal& journal) : name_(name), journal_(&journal) {}

@@ -20,8 +20,8 @@ public:
 
     void kill() override {
         auto keep = std::static_pointer_cast<TimerHandle>(shared_from_this());
-        if (auto module = module_.lock()) {
-            (*module)->killTimer(keep);
+        if (auto* module = module_.module()) {
+            module->killTimer(keep);
         } else {
             end();
         }
@@ -33,7 +33,7 @@ public:
     // Ended, or its state has.
     bool over() const { return phase == Phase::Ended || !callback.pending(); }
 
-    std::weak_ptr<FrameTimer*> module_;
+    Handles<FrameTimer>::Link module_;
     double period = 0;
     double roundsLeft = 1;
     KeptCallback callback;
@@ -43,8 +43,7 @@ public:
     int roundsInPass = 0;
 };
 
-FrameTimer::FrameTimer(Host& host, Journal& journal)
-    : Timer(journal), host_(host), self_(std::make_shared<FrameTimer*>(this)) {
+FrameTimer::FrameTimer(Host& host, Journal& journal) : Timer(journal), host_(host) {
     registrations_.push_back(host_.addFrameTask(Host::FramePhase::Timers, [this](double) { tick(); }));
 }
 
@@ -61,7 +60,7 @@ std::shared_ptr<TimerHandle> FrameTimer::doCreateTimer(double seconds, double re
         seconds = 0;
     }
     auto timer = std::make_shared<Handle>();
-    timer->module_ = self_;
+    handles_.link(timer->module_);
     timer->period = seconds;
     if (std::isnan(repeatCount)) {
         timer->roundsLeft = 1;

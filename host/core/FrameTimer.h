@@ -35,8 +35,6 @@ private:
     void reschedule(const HandleRef& timer, double now);
 
     Host& host_;
-    // Frame tasks, hooks and handles hold weak copies, so none of them reaches a module that is gone.
-    std::shared_ptr<FrameTimer*> self_;
     std::map<Key, HandleRef> schedule_;
     // Created or put off during a pass: scheduled when the pass ends.
     std::vector<HandleRef> deferred_;
@@ -45,6 +43,7 @@ private:
     bool ticking_ = false;
     // Declared last: they unregister before the rest of the module goes.
     std::vector<Host::Registration> registrations_;
+    Handles<FrameTimer> handles_{*this};
 };
 
 }  // namespace host

@@ -56,8 +56,8 @@ public:
 class FrameTweener::Chain : public TweenChain {
 public:
     void addTweenToChain(const std::shared_ptr<Tween>& tween) override {
-        if (auto module = module_.lock())
-            (*module)->addToChain(std::static_pointer_cast<TweenChain>(shared_from_this()), tween);
+        if (auto* module = module_.module())
+            module->addToChain(std::static_pointer_cast<TweenChain>(shared_from_this()), tween);
     }
     void release() {
         run.callback.drop();
@@ -66,15 +66,14 @@ public:
     }
 
     Run run;
-    std::weak_ptr<FrameTweener*> module_;
+    Handles<FrameTweener>::Link module_;
     std::vector<std::shared_ptr<Tween>> members;
     size_t next = 0;
     std::shared_ptr<Tween> current;
     double cursor = 0;  // when the member before the current one ended, on the tween clock
 };
 
-FrameTweener::FrameTweener(Host& host, Journal& journal)
-    : Tweener(journal), host_(host), self_(std::make_shared<FrameTweener*>(this)) {
+FrameTweener::FrameTweener(Host& host, Journal& journal) : Tweener(journal), host_(host) {
     registrations_.push_back(host_.addFrameTask(Host::FramePhase::Tweens, [this](double) { tick(); }));
 }
 
@@ -146,7 +145,7 @@ std::shared_ptr<Tween> FrameTweener::doAlphaTween(const Value& entity, double se
 
 std::shared_ptr<TweenChain> FrameTweener::doChainedTween(const Value& owner, const runtime::FunctionRef& onComplete) {
     auto chain = std::make_shared<Chain>();
-    chain->module_ = self_;
+    handles_.link(chain->module_);
     remember(chain, chain->run, owner, onComplete);
     return chain;
 }

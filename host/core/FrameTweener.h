@@ -55,8 +55,6 @@ private:
     void tick();
 
     Host& host_;
-    // Frame tasks, hooks and chains hold weak copies, so none of them reaches a module that is gone.
-    std::shared_ptr<FrameTweener*> self_;
     AlphaSetter alphaSetter_;
     std::vector<std::shared_ptr<Tween>> running_;
     // Every tween made and still held somewhere, so that the module's end lets go of them all.
@@ -65,6 +63,7 @@ private:
     bool ticking_ = false;
     // Declared last: they unregister before the rest of the module goes.
     std::vector<Host::Registration> registrations_;
+    Handles<FrameTweener> handles_{*this};
 };
 
 }  // namespace host

@@ -236,6 +236,25 @@ TEST_F(Tweens, AnEndedStateTakesItsTweensAlong) {
     EXPECT_EQ(tweener->runningCount(), 0u);
 }
 
+TEST_F(Tweens, AChainOutlivingTheModuleIsHarmless) {
+    auto chain = tweener->chainedTween(owner, note("complete"));
+    auto member = checkTween(note("member"));
+    owner->set("chain", Value(chain));  // owner and chain hold each other until the module lets go
+    host.removeModule("Tweener");
+    tweener = nullptr;
+    host.journal().clear();
+    chain->addTweenToChain(member);
+    host.frame(2);
+    EXPECT_TRUE(calls.empty());
+    EXPECT_TRUE(host.journal().callsOf("Tweener", "addTweenToChain").empty());
+    // The module let go of the chain's owner when it went: the chain goes with the owner's hold.
+    std::weak_ptr<host::TweenChain> alive = chain;
+    chain = nullptr;
+    member = nullptr;
+    owner->set("chain", Value());
+    EXPECT_TRUE(alive.expired());
+}
+
 TEST_F(Tweens, BadInputIsLoggedAndChangesNothing) {
     auto tween = tweener->scriptTween(Value(), note("t"), -1, 0, 1, std::nan(""), "Bounce");
     tweener->addTween(tween);
