@@ -77,7 +77,8 @@ DesktopPopup::DesktopPopup(Host& host, Journal& journal, std::shared_ptr<const A
         shared->sale->advance(dt);
         auto* state = host_p->stateOf(popup->state);
         if (popup->status != Open::Status::Shown || !state) return;
-        if (auto controller = host_p->module<DesktopScriptController>()) controller->invoke(*state, "update", {Value(dt)});
+        if (auto controller = host_p->module<DesktopScriptController>())
+            controller->invoke(*state, "update", {Value(dt)});
     }));
 }
 

@@ -73,11 +73,11 @@ struct SalesServiceTest : CDSUtilsTest {
 // Keeps the handler of each request, for answers made up by the test.
 struct HeldHttp : host::Http {
     explicit HeldHttp(host::Journal& j) : host::Http(j) {}
-    std::string getUrlForSubDomain(const std::string& key) override { return "http://" + key + ".test/"; }
-    std::string getClosetApiUrl() override { return {}; }
-    std::string getChequeUrl() override { return {}; }
-    void sendRequestNew(const std::string& url, const Value&, const runtime::FunctionRef& callback, const Value& method,
-                        const Value& params) override {
+    std::string doGetUrlForSubDomain(const std::string& key) override { return "http://" + key + ".test/"; }
+    std::string doGetClosetApiUrl() override { return {}; }
+    std::string doGetChequeUrl() override { return {}; }
+    void doSendRequestNew(const std::string& url, const Value&, const runtime::FunctionRef& callback,
+                          const Value& method, const Value& params) override {
         sent.push_back({url, callback, method, params});
     }
     struct Sent {
