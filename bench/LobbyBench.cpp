@@ -55,7 +55,7 @@ void BM_LobbyStart(benchmark::State& st) {
     auto http = std::make_shared<CountingHttp>(util.host.journal());
     util.host.addModule(http);
     util.host.addModule(std::make_shared<UstrelOnly>(util.host.journal()));
-    util.host.appConfig()->set("enableAvatarFeature", true);
+    util.host.module<host::DesktopAppConfig>()->set("enableAvatarFeature", true);
     util.host.journal().setEnabled(false);
     auto catalog = std::make_shared<runtime::ModuleCatalog>();
     orvo::registerFramework(*catalog);

@@ -16,7 +16,7 @@ namespace {
 void BM_LruPutAt200WithEviction(benchmark::State& st) {
     host::TestHost host;
     host.journal().setEnabled(false);
-    auto list = host.lru()->createInstance(200, 10);
+    auto list = host.module<host::NativeLRU>()->createInstance(200, 10);
     std::vector<std::string> keys;
     for (int i = 0; i < 1000; ++i) keys.push_back("0123456789abcdef0123456789ab" + std::to_string(1000 + i));
     for (const auto& key : keys) list->put(key);
@@ -38,7 +38,7 @@ void BM_HttpRoundTripOnLoopback(benchmark::State& st) {
     }
     host::TestHost host;
     host.journal().setEnabled(false);
-    auto http = host.http();
+    auto http = host.module<host::DesktopHttp>();
     std::string url = backend.baseUrl() + "ping";
     int answered = 0;
     auto callback = runtime::Function::closure([&](runtime::Args) {

@@ -167,7 +167,7 @@ TEST_F(PopupUtilsTest, LoadingTheModuleReplacesTheFrameworksSplitStringAndPrintT
 }
 
 TEST_F(PopupUtilsTest, TheSalesReportRecordReadsThePlayersFiguresAtEachReportAndLeavesOutWhatIsAbsent) {
-    auto& figures = host.analytics()->values();
+    auto& figures = host.module<host::DesktopAnalytics>()->values();
     figures.balance = 500;
     auto init = Table::record({{"flowId", "f1"}, {"mainResourceName", "sale.png"}, {"contentType", "offer"}});
     auto keys = [](const TableRef& t) {

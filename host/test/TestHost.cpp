@@ -1,16 +1,12 @@
 #include "host/test/TestHost.h"
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
-#include "host/core/NativeLRU.h"
-#include "host/desktop/DesktopAppConfig.h"
 #include "host/desktop/DesktopDownloadManager.h"
 #include "host/desktop/DesktopGamingNetwork.h"
 #include "host/desktop/DesktopHttp.h"
-#include "host/desktop/DesktopLocalCache.h"
-#include "host/desktop/DesktopModules.h"
-#include "host/desktop/DesktopScriptController.h"
 #include "host/test/TestServerTimeManager.h"
 
 namespace host {
@@ -37,21 +33,17 @@ TestHost::TestHost(Options options) : DesktopHost(settingsFor(options)) {
     setOutput([this](std::string_view entry) { printed_.emplace_back(entry); });
 }
 
-std::shared_ptr<DesktopAppConfig> TestHost::appConfig() const { return module<DesktopAppConfig>(); }
-std::shared_ptr<DesktopLocalCache> TestHost::localCache() const { return module<DesktopLocalCache>(); }
-std::shared_ptr<DesktopAnalytics> TestHost::analytics() const { return module<DesktopAnalytics>(); }
-std::shared_ptr<DesktopScreen> TestHost::screen() const { return module<DesktopScreen>(); }
-std::shared_ptr<DesktopScriptController> TestHost::scriptController() const {
-    return module<DesktopScriptController>();
+bool TestHost::hasPrinted(std::string_view entry) const {
+    return std::find(printed_.begin(), printed_.end(), entry) != printed_.end();
 }
-std::shared_ptr<TestServerTimeManager> TestHost::serverTime() const { return module<TestServerTimeManager>(); }
-std::shared_ptr<DesktopHttp> TestHost::http() const { return module<DesktopHttp>(); }
-std::shared_ptr<DesktopDownloadManager> TestHost::downloads() const { return module<DesktopDownloadManager>(); }
-std::shared_ptr<NativeLRU> TestHost::lru() const { return module<NativeLRU>(); }
-std::shared_ptr<DesktopGamingNetwork> TestHost::gamingNetwork() const { return module<DesktopGamingNetwork>(); }
+
+size_t TestHost::printedWith(std::string_view part) const {
+    return std::count_if(printed_.begin(), printed_.end(),
+                         [&](const std::string& line) { return line.find(part) != std::string::npos; });
+}
 
 bool TestHost::deliverGameServerEvent(const std::string& eventId, const runtime::Value& payload) {
-    auto network = gamingNetwork();
+    auto network = module<DesktopGamingNetwork>();
     return network && network->deliverEvent(eventId, payload);
 }
 
@@ -61,8 +53,8 @@ bool TestHost::frameUntil(const std::function<bool()>& done, double wallSeconds,
         frame(dt);
         if (done()) return true;
         if (std::chrono::steady_clock::now() >= deadline) return false;
-        auto h = http();
-        auto d = downloads();
+        auto h = module<DesktopHttp>();
+        auto d = module<DesktopDownloadManager>();
         bool waited = (h && h->wait(5)) | (d && d->wait(5));
         if (!waited) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }

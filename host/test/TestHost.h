@@ -9,17 +9,6 @@
 
 namespace host {
 
-class DesktopAnalytics;
-class DesktopAppConfig;
-class DesktopDownloadManager;
-class DesktopGamingNetwork;
-class DesktopHttp;
-class NativeLRU;
-class DesktopLocalCache;
-class DesktopScreen;
-class DesktopScriptController;
-class TestServerTimeManager;
-
 // The desktop host for tests: every host call is journalled, printed entries are captured, server time runs on
 // the frame clock, the app configuration and the local cache live in memory unless a test gives a data
 // directory, and like the unit-test host of the device it offers no PlatformAppData unless a test asks for one.
@@ -36,18 +25,12 @@ public:
     // Every printed entry, in order; an entry may span several lines.
     const std::vector<std::string>& printed() const { return printed_; }
     void clearPrinted() { printed_.clear(); }
+    // Whether that very entry was printed; how many entries hold the text.
+    bool hasPrinted(std::string_view entry) const;
+    size_t printedWith(std::string_view part) const;
 
-    // The modules, for setting up what the host would give; null once a test removed the module.
-    std::shared_ptr<DesktopAppConfig> appConfig() const;
-    std::shared_ptr<DesktopLocalCache> localCache() const;
-    std::shared_ptr<DesktopAnalytics> analytics() const;
-    std::shared_ptr<DesktopScreen> screen() const;
-    std::shared_ptr<DesktopScriptController> scriptController() const;
-    std::shared_ptr<TestServerTimeManager> serverTime() const;
-    std::shared_ptr<DesktopHttp> http() const;
-    std::shared_ptr<DesktopDownloadManager> downloads() const;
-    std::shared_ptr<NativeLRU> lru() const;
-    std::shared_ptr<DesktopGamingNetwork> gamingNetwork() const;
+    // The modules, for setting up what the host would give, by type: `module<DesktopAppConfig>()`,
+    // `module<TestServerTimeManager>()`, ...; null once a test removed the module.
 
     // The host app's version as PlatformAppData gives it (getAppVersion, getHardCodedAppVersion), for code that
     // branches on it; optional modules and members are taken away with removeModule and withholdMember.

@@ -8,6 +8,7 @@
 #include "host/desktop/EmbeddedBackend.h"
 #include "host/modules/CDSHandler.h"
 #include "host/modules/Http.h"
+#include "host/test/TestFakes.h"
 #include "host/test/TestServerTimeManager.h"
 #include "runtime/Function.h"
 #include "runtime/Table.h"
@@ -68,25 +69,6 @@ struct SalesServiceTest : CDSUtilsTest {
     std::vector<host::HostCall> reports() const { return host.journal().callsOf("Analytics", "reportAnalytics"); }
 
     host::EmbeddedBackend backend;
-};
-
-// Keeps the handler of each request, for answers made up by the test.
-struct HeldHttp : host::Http {
-    explicit HeldHttp(host::Journal& j) : host::Http(j) {}
-    std::string doGetUrlForSubDomain(const std::string& key) override { return "http://" + key + ".test/"; }
-    std::string doGetClosetApiUrl() override { return {}; }
-    std::string doGetChequeUrl() override { return {}; }
-    void doSendRequestNew(const std::string& url, const Value&, const runtime::FunctionRef& callback,
-                          const Value& method, const Value& params) override {
-        sent.push_back({url, callback, method, params});
-    }
-    struct Sent {
-        std::string url;
-        runtime::FunctionRef handler;
-        Value method;
-        Value params;
-    };
-    std::vector<Sent> sent;
 };
 
 }  // namespace
@@ -284,7 +266,7 @@ TEST_F(SalesServiceTest, FailedFetchesCallBackWithNothingAndAreReported) {
 }
 
 TEST_F(CDSUtilsTest, AnAnswerIsGoodOnlyForTheTextsTrueAnd200) {
-    auto http = std::make_shared<HeldHttp>(host.journal());
+    auto http = std::make_shared<host::FakeHttp>(host, host.journal());
     host.addModule(http);
     struct Case {
         Value success;
@@ -295,7 +277,7 @@ TEST_F(CDSUtilsTest, AnAnswerIsGoodOnlyForTheTextsTrueAnd200) {
                           {false, 200, false}, {"yes", 200, false}, {true, 200.5, false}};
     for (const auto& c : cases) {
         host.journal().clear();
-        http->sent.clear();
+        http->requests.clear();
         Value got;
         auto callback = runtime::Function::closure(
             [&](runtime::Args a) -> Value {
@@ -304,14 +286,14 @@ TEST_F(CDSUtilsTest, AnAnswerIsGoodOnlyForTheTextsTrueAnd200) {
             },
             "callback");
         cds::sendCDSExternalTrigger("login", "owner", callback);
-        ASSERT_EQ(http->sent.size(), 1u);
-        EXPECT_EQ(http->sent[0].url, "http://api.test/v2/sales/trigger");
-        EXPECT_EQ(http->sent[0].method, Value("POST"));
+        ASSERT_EQ(http->requests.size(), 1u);
+        EXPECT_EQ(http->requests[0].url, "http://api.test/v2/sales/trigger");
+        EXPECT_EQ(http->requests[0].method, Value("POST"));
         auto item = Table::record({{"id", "sale"}});
         auto response = Table::record({{"success", c.success},
                                        {"responseCode", c.responseCode},
                                        {"payload", Table::record({{"payload", Table::array({item})}})}});
-        (*http->sent[0].handler)({Value(response)});
+        ASSERT_TRUE(http->answer("http://api.test/", response));
         SCOPED_TRACE(runtime::toText(c.success) + " " + runtime::toText(c.responseCode));
         EXPECT_EQ(got == Value(item), c.good);
         EXPECT_EQ(host.journal().callsOf("Analytics", "reportAnalytics").empty(), c.good);
@@ -339,8 +321,8 @@ TEST_F(CDSUtilsTest, TheModuleTableTakesTheCallbackRecord) {
     auto send = module.asTable()->get("sendCDSExternalTrigger").asFunction();
     (*send)({"login", Table::record({{"callback", callback}})});
     EXPECT_EQ(alerts().size(), 1u);
-    auto http = std::make_shared<HeldHttp>(host.journal());
+    auto http = std::make_shared<host::FakeHttp>(host, host.journal());
     host.addModule(http);
     (*send)({"login", Table::record({{"callback", callback}, {"selfReference", "owner"}})});
-    EXPECT_EQ(http->sent.size(), 1u);
+    EXPECT_EQ(http->requests.size(), 1u);
 }

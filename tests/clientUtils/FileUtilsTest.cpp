@@ -62,7 +62,7 @@ TEST_F(Files, TablesRoundTripThroughTheLocalCache) {
     auto table = Table::array({"a", Table::record({{"n", 1}})});
     table->set("1", "text one");
     fu::writeTableToLocalCache("k", Value(table));
-    auto stored = host.localCache()->readFromLocalCache("k");
+    auto stored = host.module<host::DesktopLocalCache>()->readFromLocalCache("k");
     ASSERT_TRUE(stored);
     EXPECT_EQ(stored->find("text one"), std::string::npos);  // stored as Base64
 
@@ -73,7 +73,7 @@ TEST_F(Files, TablesRoundTripThroughTheLocalCache) {
     EXPECT_EQ(back.asTable()->get("1"), Value("text one"));
 
     EXPECT_TRUE(fu::readTableFromLocalCache("never").isNil());
-    host.localCache()->writeToLocalCache("damaged", "@@@");
+    host.module<host::DesktopLocalCache>()->writeToLocalCache("damaged", "@@@");
     EXPECT_TRUE(fu::readTableFromLocalCache("damaged").isNil());
 }
 

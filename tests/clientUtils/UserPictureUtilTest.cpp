@@ -62,7 +62,7 @@ struct UserPictures : ::testing::Test, testutil::UtilState {
 }  // namespace
 
 TEST_F(UserPictures, TheDeviceTakesTheFirstFallbackThatWorks) {
-    host.appConfig()->set("userBigImageUrl", kBigUrl);
+    host.module<host::DesktopAppConfig>()->set("userBigImageUrl", kBigUrl);
     host.settings().myVindelId = "42";
     // Nothing downloaded: the local player's big picture is not cached either, so the low-resolution one.
     EXPECT_TRUE(upu::setPicWithPicHolder(avatar, kUrl, 42));

@@ -217,7 +217,7 @@ TEST_F(UxLayoutTest, TheRandomLoopRunsUntilItsFunctionSaysNo) {
 
 TEST_F(UxLayoutTest, TheMockJackpotCountsFromTheServerTime) {
     auto text = scene->get("a");
-    auto clock = host.serverTime();
+    auto clock = host.module<host::TestServerTimeManager>();
     struct Row {
         double now;
         std::optional<double> start, end, from, to;

@@ -8,6 +8,7 @@
 
 #include "host/desktop/DesktopVenueRoom.h"
 #include "host/modules/Events.h"
+#include "host/test/JournalQueries.h"
 #include "runtime/Table.h"
 #include "util/UtilFixture.h"
 
@@ -44,16 +45,12 @@ struct VenueFixture : ::testing::Test, testutil::UtilState {
     }
 
     std::vector<runtime::Values> args(const std::string& module, const std::string& call) const {
-        std::vector<runtime::Values> out;
-        for (const auto& c : host.journal().callsOf(module, call)) out.push_back(c.args);
-        return out;
+        return host::argsOf(host.journal(), module, call);
     }
     size_t count(const std::string& module, const std::string& call) const {
-        return host.journal().callsOf(module, call).size();
+        return host::countOf(host.journal(), module, call);
     }
-    bool printed(const std::string& line) const {
-        return std::find(host.printed().begin(), host.printed().end(), line) != host.printed().end();
-    }
+    bool printed(const std::string& line) const { return host.hasPrinted(line); }
 
     std::string pics = "http://pics.test/";
 };

@@ -11,7 +11,7 @@ namespace {
 
 struct Lru : ::testing::Test {
     host::TestHost host;
-    std::shared_ptr<host::NativeLRU> lru = host.lru();
+    std::shared_ptr<host::NativeLRU> lru = host.module<host::NativeLRU>();
 
     static std::vector<std::string> keysOf(const runtime::TableRef& t) {
         std::vector<std::string> out;

@@ -24,7 +24,7 @@ struct CDSPopupTest : PopupFixture {
 
     CDSPopupTest() {
         scenes->setAssetRoot(std::string(ORVO_TEST_DATA) + "/app");
-        host.appConfig()->setProperty("velmarEnabled", true);
+        host.module<host::DesktopAppConfig>()->setProperty("velmarEnabled", true);
     }
     ~CDSPopupTest() override {
         if (!assets.empty()) std::filesystem::remove_all(assets);
@@ -167,7 +167,7 @@ TEST_F(CDSPopupTest, TheTermsLinkIsTheConfiguredOneWhenGivenAndNotEmptyElseTheAp
     for (const Case& c : {Case{"configured", "https://example.com/tos", "https://example.com/tos"},
                           Case{"empty", "", own}, Case{"absent", {}, own}}) {
         SCOPED_TRACE(c.name);
-        host.appConfig()->setProperty("termsOfServiceUrl", c.configured);
+        host.module<host::DesktopAppConfig>()->setProperty("termsOfServiceUrl", c.configured);
         open(offer());
         ASSERT_TRUE(press("tosBtn"));
         EXPECT_EQ(host.module<host::DesktopWebUtils>()->launched().back(), c.opened);
@@ -185,7 +185,7 @@ TEST_F(CDSPopupTest, TextsNameAndStoreLevelFillTheirEntities) {
     host.module<host::DesktopAnalytics>()->values().storeLevel = 4;
     for (const Case& c : {Case{"given", "Dana", "Dana"}, Case{"absent", {}, "you"}, Case{"empty", "", ""}}) {
         SCOPED_TRACE(c.name);
-        host.appConfig()->setProperty("userFirstName", c.stored);
+        host.module<host::DesktopAppConfig>()->setProperty("userFirstName", c.stored);
         auto props = Table::record({{"offerTitle", "Mega Sale"}, {"noSuchEntity", "ignored"}});
         open(offer({{"customProperties", Value(props)}}));
         EXPECT_EQ(text("first_name"), c.shown);
@@ -293,7 +293,7 @@ TEST_F(CDSPopupTest, TheProgressiveJackpotClimbsToItsEndSumOrSaysWhatIsWrongWith
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        host.serverTime()->setServerTime(now);
+        host.module<host::TestServerTimeManager>()->setServerTime(now);
         open(offer(), "CDSPopup.json", c.assetData);
         EXPECT_EQ(alerts(), c.alerts);
         auto counter = entity("progressive_jackpot_num");
@@ -372,7 +372,8 @@ TEST_F(CDSPopupTest, WithoutPointsTheProgrammeOrItsStatusThereAreNoWidgets) {
     const Case cases[] = {
         {"no points", [] {}, points({0, 0}), false},
         {"no list", [] {}, {}, true},
-        {"switched off", [&] { host.appConfig()->setProperty("velmarEnabled", false); }, points({10}), true},
+        {"switched off", [&] { host.module<host::DesktopAppConfig>()->setProperty("velmarEnabled", false); },
+         points({10}), true},
         {"status failed",
          [&] {
              sales.velmarStatus = Value(Table::record({{"success", false}}));

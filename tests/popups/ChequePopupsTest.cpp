@@ -181,7 +181,7 @@ TEST_F(ChequePopupsTest, ThePlayersPictureIsTheCachedOneElseLoadedFromItsUrl) {
     EXPECT_EQ(count("Entity", "attachUserImageFromCacheByUrl") + count("Scene", "setImageUrl"), 0u);
     ASSERT_TRUE(press("okBtn"));
 
-    host.appConfig()->set("userBigImageUrl", "https://pics.example.com/me.jpg");
+    host.module<host::DesktopAppConfig>()->set("userBigImageUrl", "https://pics.example.com/me.jpg");
     show("BonusCollectPopup", Table::record({{"chequeId", "c-5"}}));
     auto attached = calls("Entity", "attachUserImageFromCacheByUrl");
     ASSERT_EQ(attached.size(), 1u);
@@ -220,9 +220,9 @@ TEST_F(RaceTest, NothingWonCancelsBeforeAnySoundAndReportsNothing) {
 }
 
 TEST_F(RaceTest, AWinShowsTheRacerAndItsFiguresReportsThemAndCollectsTheRaceCheque) {
-    host.analytics()->values().xp = 900;
-    host.analytics()->values().balance = 12000;
-    host.analytics()->values().casinoLevel = 7;
+    host.module<host::DesktopAnalytics>()->values().xp = 900;
+    host.module<host::DesktopAnalytics>()->values().balance = 12000;
+    host.module<host::DesktopAnalytics>()->values().casinoLevel = 7;
     show("BonusRaceSummary", race("250"));
     ASSERT_TRUE(popups->isPopupShown());
     EXPECT_EQ(scene()->get("picture")->getState(), Value("racer3"));
@@ -366,9 +366,9 @@ struct CouponTest : ChequePopupsTest {
 };
 
 TEST_F(CouponTest, ItsOwnArrivalOnScreenReportsTheViewAndCollectingUsesTheCoupon) {
-    host.analytics()->values().xp = 10;
-    host.analytics()->values().balance = 20;
-    host.analytics()->values().casinoLevel = 3;
+    host.module<host::DesktopAnalytics>()->values().xp = 10;
+    host.module<host::DesktopAnalytics>()->values().balance = 20;
+    host.module<host::DesktopAnalytics>()->values().casinoLevel = 3;
     show("CDSRewardCoupon", coupon());
     const Fields expected{{"xp", 10},           {"balance", 20},         {"casinoLevel", 3},
                           {"flowId", "f-1"},    {"sourceName", "lobby"}, {"asset", "coupon_pack"},
@@ -377,7 +377,8 @@ TEST_F(CouponTest, ItsOwnArrivalOnScreenReportsTheViewAndCollectingUsesTheCoupon
     EXPECT_EQ(reports("viewCoupon"), std::vector<Fields>{expected});  // the host's "POPUP_LOADED" on showing it
     auto listen = calls("Events", "listenTo");
     ASSERT_FALSE(listen.empty());
-    EXPECT_EQ(listen.back().at(3), Value("c-7" + runtime::numberText(host.serverTime()->getServerTime())));
+    EXPECT_EQ(listen.back().at(3),
+              Value("c-7" + runtime::numberText(host.module<host::TestServerTimeManager>()->getServerTime())));
     EXPECT_EQ(text("itemAmount"), Value("500"));
     EXPECT_EQ(calls("Scene", "playSound").size(), 2u);
 
@@ -416,7 +417,8 @@ TEST_F(CouponTest, TheCloseButtonReportsAClickWithoutACollectAndTheSalesFacility
     host.removeModule<host::CDSHandler>();
     host.clearPrinted();
     show("CDSRewardCoupon", coupon({{"id", Value()}, {"amount", Value()}}));
-    EXPECT_EQ(calls("Events", "listenTo").back().at(3), Value(runtime::numberText(host.serverTime()->getServerTime())));
+    EXPECT_EQ(calls("Events", "listenTo").back().at(3),
+              Value(runtime::numberText(host.module<host::TestServerTimeManager>()->getServerTime())));
     std::weak_ptr<runtime::Object> popup = popups->shownState()->global("_module").asObject();
     ASSERT_TRUE(press("collectBtn"));
     EXPECT_EQ(count("GrantCollector", "acceptCoupon"), 1u);

@@ -11,7 +11,7 @@ namespace {
 using namespace popuptest;
 
 struct LevelUpPopupTest : PopupFixture {
-    LevelUpPopupTest() { host.appConfig()->set("levelupBonusInCheque", true); }
+    LevelUpPopupTest() { host.module<host::DesktopAppConfig>()->set("levelupBonusInCheque", true); }
     static TableRef levelUp(Value maxBet = 60, Value chequeId = "2222") {
         return Table::record({{"level", 6},
                               {"bonusCoins", 1000},
@@ -45,7 +45,7 @@ struct LevelUpPopupTest : PopupFixture {
         });
     }
     void bareUpdate(int n, double dt) {
-        for (int i = 0; i < n; ++i) host.scriptController()->invoke(*bare, "update", {Value(dt)});
+        for (int i = 0; i < n; ++i) host.module<host::DesktopScriptController>()->invoke(*bare, "update", {Value(dt)});
     }
     void popupLoaded(const Value& popupId) {
         host.module<host::Events>()->dispatch("POPUP_LOADED", Value(Table::record({{"popupId", popupId}})));
@@ -125,7 +125,7 @@ TEST_F(LevelUpPopupTest, OnlyItsOwnPopupLoadedStartsTheCountAndALateOneAfterClos
 }
 
 TEST_F(LevelUpPopupTest, WithoutTheChequeSettingNothingIsCollectedAndAMissingChequeIsToldAndReported) {
-    host.appConfig()->set("levelupBonusInCheque", false);
+    host.module<host::DesktopAppConfig>()->set("levelupBonusInCheque", false);
     show("NewLevelUpPopup", levelUp());
     frames(20, 0.5);
     show("NewLevelUpPopup", levelUp());
@@ -133,7 +133,7 @@ TEST_F(LevelUpPopupTest, WithoutTheChequeSettingNothingIsCollectedAndAMissingChe
     EXPECT_EQ(cheques(), 0u);
     EXPECT_EQ(count("Alerts", "showSimpleAlert"), 0u);
 
-    host.appConfig()->set("levelupBonusInCheque", true);
+    host.module<host::DesktopAppConfig>()->set("levelupBonusInCheque", true);
     show("NewLevelUpPopup", levelUp(60, Value()));
     ASSERT_TRUE(press("xBtn"));
     EXPECT_EQ(cheques(), 0u);

@@ -64,7 +64,7 @@ TEST(LoyaltyLook, TheFirstRuleThatAppliesChoosesTheState) {
 struct LoyaltyTest : PopupFixture {
     LoyaltyTest() : PopupFixture() {}
     void settings(std::initializer_list<const char*> on) {
-        for (const char* key : on) host.appConfig()->set(key, true);
+        for (const char* key : on) host.module<host::DesktopAppConfig>()->set(key, true);
     }
     Value bgState() const { return scene()->get("bg")->getState(); }
     bool wired(const char* button) const {
@@ -96,7 +96,7 @@ TEST_F(LoyaltyTest, TheChosenLookItsButtonAndItsReport) {
     EXPECT_FALSE(popups->isPopupShown());
 
     // Nothing chosen: the scene's own look stays, and the report still says "animateIdleState".
-    host.appConfig()->set("lpEnabled", false);
+    host.module<host::DesktopAppConfig>()->set("lpEnabled", false);
     host.settings().portalShown = true;
     host.journal().clear();
     show("LoyaltyPopup", Table::make(), "LoyaltyPopupClassic.json");
@@ -117,7 +117,7 @@ TEST_F(LoyaltyTest, ThePlatformAndTheSignInComeFromTheHost) {
     EXPECT_FALSE(wired("rewardsBtn"));
     ASSERT_TRUE(press("xBtn"));
 
-    host.appConfig()->set("rewardsClosedOnAndroid", false);
+    host.module<host::DesktopAppConfig>()->set("rewardsClosedOnAndroid", false);
     host.settings().firebaseLogin = true;
     show("LoyaltyPopup", Table::make(), "LoyaltyPopupClassic.json");
     EXPECT_EQ(bgState(), Value("lpState"));  // Firebase without "rewardsEnabledApple"
@@ -154,7 +154,7 @@ TEST_F(LoyaltyTest, TheRewardsButtonFollowsTheLookAloneAndCanBeTurnedOff) {
     ASSERT_TRUE(press("xBtn"));
 
     // No "bg": no state is set, yet the rewards look still shows and wires its button.
-    host.appConfig()->set("disableRewardsButton", false);
+    host.module<host::DesktopAppConfig>()->set("disableRewardsButton", false);
     host.journal().clear();
     show("LoyaltyPopup", Table::make(), "LoyaltyPopupNoBg.json");
     EXPECT_TRUE(wired("rewardsBtn"));

@@ -13,6 +13,7 @@
 #include "host/desktop/DesktopPopup.h"
 #include "host/modules/Events.h"
 #include "host/scene/FrameGameScene.h"
+#include "host/test/JournalQueries.h"
 #include "host/test/TestHost.h"
 #include "registerApp.h"
 #include "runtime/ModuleCatalog.h"
@@ -88,16 +89,10 @@ struct PopupFixture : ::testing::Test {
     }
     // The payloads of the bus events of that id, in order.
     std::vector<Value> dispatched(const std::string& eventId) const {
-        std::vector<Value> out;
-        for (const auto& call : host.journal().callsOf("Events", "dispatch"))
-            if (call.args.at(0) == Value(eventId)) out.push_back(call.args.at(1));
-        return out;
+        return host::dispatched(host.journal(), eventId);
     }
-    size_t count(const char* module, const char* call) const { return host.journal().callsOf(module, call).size(); }
-    bool printed(const std::string& line) const {
-        const auto& all = host.printed();
-        return std::find(all.begin(), all.end(), line) != all.end();
-    }
+    size_t count(const char* module, const char* call) const { return host::countOf(host.journal(), module, call); }
+    bool printed(const std::string& line) const { return host.hasPrinted(line); }
 };
 
 }  // namespace popuptest

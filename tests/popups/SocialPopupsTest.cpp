@@ -28,13 +28,14 @@ struct SocialPopupsTest : PopupFixture {
     // "feature/context/action" of every report, in order.
     std::vector<std::string> reports() const {
         std::vector<std::string> out;
-        for (const auto& r : host.analytics()->reports()) out.push_back(r.feature + "/" + r.context + "/" + r.action);
+        for (const auto& r : host.module<host::DesktopAnalytics>()->reports())
+            out.push_back(r.feature + "/" + r.context + "/" + r.action);
         return out;
     }
     // The parameters of every report of that action, in order.
     std::vector<TableRef> reportsOf(const std::string& action) const {
         std::vector<TableRef> out;
-        for (const auto& r : host.analytics()->reports())
+        for (const auto& r : host.module<host::DesktopAnalytics>()->reports())
             if (r.action == action) out.push_back(r.params);
         return out;
     }
@@ -51,7 +52,9 @@ struct SocialPopupsTest : PopupFixture {
     bool answered(size_t shares = 1) {
         return host.frameUntil([&] { return count("Popup", "shareItem") >= shares || printed(kFailLine); });
     }
-    std::optional<std::string> cachedLink() const { return host.appConfig()->getString("inviteDeepLink"); }
+    std::optional<std::string> cachedLink() const {
+        return host.module<host::DesktopAppConfig>()->getString("inviteDeepLink");
+    }
 };
 
 TEST_F(SocialPopupsTest, InviteFriendsOpensWithItsAmountAndReport) {
@@ -106,7 +109,7 @@ TEST_F(SocialPopupsTest, InviteFriendsLinkAnswers) {
         host.journal().clear();
         host.clearPrinted();
         size_t clientErrors = reportsOf("client_error").size();
-        host.appConfig()->setProperty("inviteDeepLink", Value());
+        host.module<host::DesktopAppConfig>()->setProperty("inviteDeepLink", Value());
         host.settings().httpTimeout = c.delay > 0 ? 0.3 : 30;
         server.serve(host, {answer(kLinkPath, c.status, c.body, c.delay)});
         openInvite();
@@ -142,7 +145,7 @@ TEST_F(SocialPopupsTest, InviteFriendsLinkAnswers) {
 TEST_F(SocialPopupsTest, InviteFriendsSharesTheLinkOnceAndKeepsItForTheNextOpening) {
     server.serve(host, {answer(kLinkPath, 200, R"({"success": true, "payload": "https://example.com/i?dlp=tok"})")});
     // A kept empty text is no link: the server is asked.
-    host.appConfig()->setProperty("inviteDeepLink", "");
+    host.module<host::DesktopAppConfig>()->setProperty("inviteDeepLink", "");
     openInvite();
     // Two quick presses: one request, one share sheet.
     ASSERT_TRUE(press("ok"));
@@ -188,7 +191,7 @@ TEST_F(SocialPopupsTest, InviteFriendsReportsASentInviteWithItsToken) {
         SCOPED_TRACE(c.name);
         host.journal().clear();
         size_t before = reportsOf("invite_sent").size();
-        host.appConfig()->setProperty("inviteDeepLink", c.link);
+        host.module<host::DesktopAppConfig>()->setProperty("inviteDeepLink", c.link);
         host.answers().give("share", c.answer);
         openInvite();
         ASSERT_TRUE(press("ok"));
@@ -227,7 +230,7 @@ TEST_F(SocialPopupsTest, InviteFriendsClosedBeforeTheAnswerHearsNothing) {
     ASSERT_TRUE(press("xBtn"));
 
     // The share sheet answering after the popup closed.
-    host.appConfig()->setProperty("inviteDeepLink", "https://example.com/i?dlp=z");
+    host.module<host::DesktopAppConfig>()->setProperty("inviteDeepLink", "https://example.com/i?dlp=z");
     openInvite();
     popup = instance<orvo::popups::InviteFriendsPopup>();
     ASSERT_TRUE(press("ok"));
@@ -307,7 +310,7 @@ TEST_F(SocialPopupsTest, InviteErrorAndReceivedInviteOnlyClose) {
         EXPECT_EQ(count("Scene", "removeButtonClickEventListener"), 2u);
     }
     EXPECT_EQ(count("Scene", "playSound"), 0u);
-    EXPECT_TRUE(host.analytics()->reports().empty());
+    EXPECT_TRUE(host.module<host::DesktopAnalytics>()->reports().empty());
 }
 
 TEST_F(SocialPopupsTest, LikeUsShowsTheInvitationOnlyForTheNumberZero) {

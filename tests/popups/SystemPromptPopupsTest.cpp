@@ -20,21 +20,17 @@ struct SystemPromptPopupsTest : PopupFixture {
     PopupServer server;
 
     // Of the calls named "Module.call", those made, in order.
-    std::vector<std::string> callsOf(std::initializer_list<std::string_view> names) const {
-        std::vector<std::string> out;
-        for (const auto& c : host.journal().calls()) {
-            std::string name = c.module + "." + c.call;
-            if (std::find(names.begin(), names.end(), name) != names.end()) out.push_back(name);
-        }
-        return out;
+    std::vector<std::string> callsOf(std::initializer_list<std::string> names) const {
+        return host::callSequence(host.journal(), names);
     }
     std::vector<std::string> reports() const {
         std::vector<std::string> out;
-        for (const auto& r : host.analytics()->reports()) out.push_back(r.feature + "/" + r.context + "/" + r.action);
+        for (const auto& r : host.module<host::DesktopAnalytics>()->reports())
+            out.push_back(r.feature + "/" + r.context + "/" + r.action);
         return out;
     }
     Value tosReaccept() const {
-        auto v = host.appConfig()->getString("tosReaccept");
+        auto v = host.module<host::DesktopAppConfig>()->getString("tosReaccept");
         return v ? Value(*v) : Value();
     }
 };
@@ -54,9 +50,9 @@ TEST_F(SystemPromptPopupsTest, InternalAttHandsOverToTheConsentStepThenCloses) {
 TEST_F(SystemPromptPopupsTest, NotificationPermissionMarksTheContentAndAsksTheSystemOnConsentOnly) {
     auto settings = std::make_shared<host::DesktopSettings>();
     host.addModule(std::make_shared<host::DesktopPlatformAppData>(host.journal(), settings));
-    host.analytics()->values().xp = 1200;
-    host.analytics()->values().balance = 90000;
-    host.analytics()->values().casinoLevel = 12;
+    host.module<host::DesktopAnalytics>()->values().xp = 1200;
+    host.module<host::DesktopAnalytics>()->values().balance = 90000;
+    host.module<host::DesktopAnalytics>()->values().casinoLevel = 12;
     auto record = Table::record({{"id", 314}, {"mainResourceName", "npPopup"}, {"flowId", "f1"}});
     const std::vector<std::string> opening{"CDSHandler.callCDSView", "Analytics.reportAnalytics"};
     auto sequence = [&] {
@@ -72,7 +68,7 @@ TEST_F(SystemPromptPopupsTest, NotificationPermissionMarksTheContentAndAsksTheSy
     EXPECT_FALSE(popups->isPopupShown());
     auto view = host.journal().callsOf("CDSHandler", "callCDSView");
     EXPECT_EQ(view.at(0).args.at(0).asTable()->get("saleId"), Value(314));
-    auto params = host.analytics()->reports().at(0).params;
+    auto params = host.module<host::DesktopAnalytics>()->reports().at(0).params;
     EXPECT_EQ(params->count(), 6u);  // no flowId: this popup sends the six fields only
     EXPECT_EQ(params->get("xp"), Value(1200));
     EXPECT_EQ(params->get("balance"), Value(90000));
@@ -91,7 +87,7 @@ TEST_F(SystemPromptPopupsTest, NotificationPermissionMarksTheContentAndAsksTheSy
     EXPECT_EQ(host.journal().callsOf("CDSHandler", "callCDSUpdate").at(0).args.at(0).asTable()->get("npp"),
               Value("DONE"));
     EXPECT_EQ(reports().back(), "notification/cdsDialog/approve");
-    EXPECT_EQ(host.analytics()->reports().back().params->get("cName"), Value(314));
+    EXPECT_EQ(host.module<host::DesktopAnalytics>()->reports().back().params->get("cName"), Value(314));
     EXPECT_EQ(count("Scene", "removeButtonClickEventListener"), 2u);
 
     // Without the optional sales facility the popup still asks and closes.
@@ -112,7 +108,7 @@ TEST_F(SystemPromptPopupsTest, SupportOpensTheSupportScreenAndEveryButtonCloses)
         EXPECT_EQ(count("Scene", "removeButtonClickEventListener"), 3u);
         EXPECT_FALSE(popups->isPopupShown());
     }
-    EXPECT_TRUE(host.analytics()->reports().empty());
+    EXPECT_TRUE(host.module<host::DesktopAnalytics>()->reports().empty());
 }
 
 // The legal links: the app configuration's address when it is a non-empty text, else the app's own; the report
@@ -140,13 +136,13 @@ TEST_F(SystemPromptPopupsTest, TosReAcceptOpensTheLegalPagesWithTheirReports) {
     show("TosReAcceptPopup");
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        host.appConfig()->setProperty(c.key, c.configured);
+        host.module<host::DesktopAppConfig>()->setProperty(c.key, c.configured);
         host.journal().clear();
         ASSERT_TRUE(press(c.button));
         EXPECT_EQ(callsOf({"Analytics.reportAnalytics", "WebUtils.launchUrl"}),
                   (std::vector<std::string>{"Analytics.reportAnalytics", "WebUtils.launchUrl"}));
         EXPECT_EQ(host.module<host::DesktopWebUtils>()->launched().back(), c.opened);
-        const auto& r = host.analytics()->reports().back();
+        const auto& r = host.module<host::DesktopAnalytics>()->reports().back();
         EXPECT_EQ(r.feature + "/" + r.context + "/" + r.action, "legal/link/click_legal_link");
         EXPECT_EQ(r.params->get("type"), Value(c.type));
         EXPECT_EQ(r.params->get("clickFrom"), Value("lobby"));
@@ -174,7 +170,7 @@ TEST_F(SystemPromptPopupsTest, TosReAcceptConfirmsAndClosesOnTheServersAnswer) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         host.journal().clear();
-        host.appConfig()->setProperty("tosReaccept", true);
+        host.module<host::DesktopAppConfig>()->setProperty("tosReaccept", true);
         host.settings().httpTimeout = c.delay > 1 ? 0.5 : 30;
         server.serve(host, {answer(kConfirmPath, c.status, c.body, c.delay)});
         show("TosReAcceptPopup");
@@ -206,7 +202,7 @@ TEST_F(SystemPromptPopupsTest, TosReAcceptConfirmsAndClosesOnTheServersAnswer) {
         EXPECT_EQ(host.journal().callsOf("AppConfig", "setProperty").back().args,
                   (runtime::Values{"tosReaccept", false}));
         EXPECT_EQ(tosReaccept(), Value("false"));
-        EXPECT_TRUE(host.analytics()->reports().empty());
+        EXPECT_TRUE(host.module<host::DesktopAnalytics>()->reports().empty());
         EXPECT_TRUE(popup.expired());
     }
 }

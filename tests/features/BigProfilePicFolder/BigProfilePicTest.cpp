@@ -51,9 +51,11 @@ struct Prefetch : Places, venuetest::VenueFixture {
         return out;
     }
     std::string url(const std::string& user) const { return pics + "pics/any/" + user + ".png"; }
-    std::string bundle(const std::string& url) { return *host.downloads()->hashResourceURL(url); }
+    std::string bundle(const std::string& url) {
+        return *host.module<host::DesktopDownloadManager>()->hashResourceURL(url);
+    }
     bool settled() {
-        return host.frameUntil([&] { return host.downloads()->pending() == 0; });
+        return host.frameUntil([&] { return host.module<host::DesktopDownloadManager>()->pending() == 0; });
     }
 
     std::shared_ptr<Prefetcher> pic;
@@ -164,7 +166,7 @@ TEST_F(Prefetch, ThePastTheMaximumPutEvictsTheLeastRecentTenthFromTheCache) {
     EXPECT_TRUE(pic->service->existsInLru(bundle(base + "1")));
     EXPECT_FALSE(pic->service->existsInLru(bundle(base + "2")));
     EXPECT_EQ(pic->service->getLruSize(), 181);
-    auto saved = host.localCache()->readFromLocalCache("BIG_PROFILE_LRU");
+    auto saved = host.module<host::DesktopLocalCache>()->readFromLocalCache("BIG_PROFILE_LRU");
     ASSERT_TRUE(saved);
     EXPECT_EQ(*saved, pic->service->lru->toString());
 }
@@ -182,7 +184,7 @@ TEST_F(Prefetch, TheListComesBackWithTheReopenedLocalCacheAndABadOneStartsEmpty)
         EXPECT_EQ(again->service->getLruSize(), 2);
         EXPECT_TRUE(again->service->existsInLru(bundle(url("300"))));
         EXPECT_TRUE(again->service->existsInCache(url("200")));
-        next.host.localCache()->writeToLocalCache("BIG_PROFILE_LRU", "\x01not a list\xff");
+        next.host.module<host::DesktopLocalCache>()->writeToLocalCache("BIG_PROFILE_LRU", "\x01not a list\xff");
         again->destroy();
     }
     NextRun last(dir);

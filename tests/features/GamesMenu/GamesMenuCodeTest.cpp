@@ -7,6 +7,7 @@
 #include "host/modules/AppConfig.h"
 #include "host/modules/GamesMenu.h"
 #include "host/scene/FrameGameScene.h"
+#include "host/test/JournalQueries.h"
 #include "host/test/TestServerTimeManager.h"
 #include "libs/mvc/smartAsset/PackageHost.h"
 #include "libs/mvc/smartAsset/SmartAssetLauncher.h"
@@ -32,7 +33,7 @@ struct Menu : testutil::PackageHost {
 
     explicit Menu(const std::string& currentMachine = "goldRush") {
         host.settings().gamesMenuFolder = kVenues;
-        host.serverTime()->setServerTime(1700000123456);
+        host.module<host::TestServerTimeManager>()->setServerTime(1700000123456);
         params = Table::record({{"scriptUrl", "main/features/GamesMenu"},
                                 {"scriptName", "GamesMenuCode"},
                                 {"assetName", "GamesMenu"},
@@ -81,7 +82,7 @@ struct Menu : testutil::PackageHost {
     std::vector<host::HostCall> calls(const char* module, const char* call) const {
         return host.journal().callsOf(module, call);
     }
-    size_t count(const char* module, const char* call) const { return calls(module, call).size(); }
+    size_t count(const char* module, const char* call) const { return host::countOf(host.journal(), module, call); }
     // The reports of an action: {context, params}.
     std::vector<std::pair<Value, TableRef>> reports(const std::string& action) const {
         std::vector<std::pair<Value, TableRef>> out;
@@ -135,7 +136,7 @@ TEST_F(GamesMenuTest, OpensOverTheVenueSetsItsButtonsByTheLockRuleAndTellsTheGui
     EXPECT_EQ(dispatched("casinoPortalDisplayedMessage").at(0).asTable()->get("asMilestoneBar"), Value(true));
     EXPECT_EQ(calls("GameScene", "addToManager").at(0).args[1], Value("kScenePopupLayer"));
     EXPECT_FALSE(input->sceneInputEnabled());
-    EXPECT_EQ(host.appConfig()->getBoolean("gamesMenuShown"), true);
+    EXPECT_EQ(host.module<host::DesktopAppConfig>()->getBoolean("gamesMenuShown"), true);
     ASSERT_EQ(backStates->stack().size(), 1u);
     EXPECT_EQ(backStates->stack()[0].owner, "lobby");
 
@@ -205,7 +206,7 @@ TEST(GamesMenuLockRule, TheLevelsOfThePlayerAndTheJoinedFriendOpenAMachine) {
         SCOPED_TRACE(c.player);
         Menu menu;
         menu.host.settings().analytics.casinoLevel = c.player;
-        if (c.friendLevel) menu.host.appConfig()->setValue("joinFriendLevel", *c.friendLevel);
+        if (c.friendLevel) menu.host.module<host::DesktopAppConfig>()->setValue("joinFriendLevel", *c.friendLevel);
         menu.start();
         menu.openToIdle();
         auto button = menu.entity("btn_dragonFortune");
@@ -255,7 +256,7 @@ TEST_F(GamesMenuTest, APickSendsTheMachineKeepsTheAutoShowAndReopensOnTheWayBack
     EXPECT_EQ(closed[0].asTable()->get("isGameSelected"), Value(true));
     EXPECT_EQ(dispatched("casinoPortalClosedEvent").size(), 1u);
     EXPECT_EQ(count("InputHandler", "enableSceneInput"), 0u);  // blocked for the machine that opens
-    EXPECT_EQ(host.appConfig()->getBoolean("gamesMenuShown"), false);
+    EXPECT_EQ(host.module<host::DesktopAppConfig>()->getBoolean("gamesMenuShown"), false);
     EXPECT_FALSE(scene());
     EXPECT_EQ(scenes->liveScenes(), 0u);
     EXPECT_EQ(activities("GAMES_MENU_HIDDEN"), 1u);
@@ -330,7 +331,7 @@ TEST_F(GamesMenuTest, EveryCloseRoadPlaysTheCloseAnimationClearsTheAutoShowAndGi
 }
 
 TEST_F(GamesMenuTest, InGuideModeOnlyTheGuidesMachineCanBePickedAndTheCloseButtonDoesNothing) {
-    host.appConfig()->setValue("isGuideActive", true);
+    host.module<host::DesktopAppConfig>()->setValue("isGuideActive", true);
     start();
     openToIdle();
     EXPECT_EQ(reports("showGamesMenu").at(0).first, Value("guide"));
@@ -352,7 +353,7 @@ TEST_F(GamesMenuTest, InGuideModeOnlyTheGuidesMachineCanBePickedAndTheCloseButto
 
 TEST(GamesMenuGuide, WithoutTheGuidesMachineInTheSceneNoPositionGoesOutAndGuideModeEnds) {
     Menu m("ghostReels");
-    m.host.appConfig()->setValue("isGuideActive", true);
+    m.host.module<host::DesktopAppConfig>()->setValue("isGuideActive", true);
     m.start();
     m.openToIdle();
     EXPECT_TRUE(m.dispatched("gamesMenuDataEvent").empty());
@@ -381,7 +382,7 @@ TEST(GamesMenuFloor, TheWayBackToTheFloorOpensNothingUnderItsGuards) {
         Menu m;
         m.start();
         m.host.module<host::GamesMenu>()->setAutoShowMilestone(true);
-        if (c.guide) m.host.appConfig()->setValue("isGuideActive", true);
+        if (c.guide) m.host.module<host::DesktopAppConfig>()->setValue("isGuideActive", true);
         if (c.entered) m.enterVenue();
         m.send("pickASeatCancelledEvent", c.record);
         EXPECT_EQ(m.loads(), c.opens ? 1u : 0u);
@@ -431,7 +432,7 @@ TEST_F(GamesMenuTest, AFailedLoadReportsItClearsTheAutoShowAndGivesTheTouchesBac
     EXPECT_EQ(scenes->liveScenes(), 0u);
     EXPECT_FALSE(autoShow());
     EXPECT_TRUE(backStates->stack().empty());
-    EXPECT_EQ(host.appConfig()->getBoolean("gamesMenuShown"), false);
+    EXPECT_EQ(host.module<host::DesktopAppConfig>()->getBoolean("gamesMenuShown"), false);
     auto closed = dispatched("gamesMenuClosedEvent");
     ASSERT_EQ(closed.size(), 1u);
     EXPECT_EQ(closed[0].asTable()->get("isGameSelected"), Value(false));

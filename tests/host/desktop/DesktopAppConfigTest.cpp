@@ -12,7 +12,7 @@ namespace {
 
 struct AppConfigs : ::testing::Test {
     host::TestHost host;
-    std::shared_ptr<host::DesktopAppConfig> config = host.appConfig();
+    std::shared_ptr<host::DesktopAppConfig> config = host.module<host::DesktopAppConfig>();
 };
 
 }  // namespace

@@ -20,7 +20,7 @@ struct Downloads : ::testing::Test {
     testutil::Loopback server;
     testutil::TempDir dir;
     std::unique_ptr<host::TestHost> host = newHost();
-    std::shared_ptr<host::DesktopDownloadManager> downloads = host->downloads();
+    std::shared_ptr<host::DesktopDownloadManager> downloads = host->module<host::DesktopDownloadManager>();
     testutil::Calls results;
 
     std::unique_ptr<host::TestHost> newHost() const {
@@ -80,7 +80,7 @@ TEST_F(Downloads, APictureLandsInTheCacheAndASecondHostFindsIt) {
 
     downloads.reset();
     host = newHost();
-    downloads = host->downloads();
+    downloads = host->module<host::DesktopDownloadManager>();
     EXPECT_TRUE(downloads->existsInCache(id, "1", kTopic));
     auto details = downloads->getBundleDetails(id);
     EXPECT_EQ(details->get("isLoaded"), Value(true));
@@ -192,7 +192,7 @@ TEST_F(Downloads, WithoutPersistenceTheCacheGoesWithTheHost) {
     std::optional<fs::path> root;
     {
         host::TestHost scratch;
-        auto manager = scratch.downloads();
+        auto manager = scratch.module<host::DesktopDownloadManager>();
         root = manager->cacheRoot();
         ASSERT_TRUE(root);
         EXPECT_NE(root->string().find("orvo-downloads-"), std::string::npos);

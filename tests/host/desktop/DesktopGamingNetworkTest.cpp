@@ -13,7 +13,7 @@ namespace {
 
 struct GameServer : ::testing::Test {
     host::TestHost host;
-    std::shared_ptr<host::DesktopGamingNetwork> network = host.gamingNetwork();
+    std::shared_ptr<host::DesktopGamingNetwork> network = host.module<host::DesktopGamingNetwork>();
     testutil::Calls handled;
 };
 

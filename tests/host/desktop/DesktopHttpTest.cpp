@@ -17,7 +17,7 @@ namespace {
 struct Http : ::testing::Test {
     testutil::Loopback server;
     host::TestHost host;
-    std::shared_ptr<host::DesktopHttp> http = host.http();
+    std::shared_ptr<host::DesktopHttp> http = host.module<host::DesktopHttp>();
     testutil::Calls answers;
 
     Http() { server.backend.pointBaseUrls(host.settings()); }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "host/modules/SmartAsset.h"
+#include "host/test/TestFakes.h"
 #include "host/test/TestHost.h"
 #include "runtime/Table.h"
 
@@ -56,24 +57,11 @@ TEST(DesktopLobbySettings, ReadsTheVenueKeysAndRefusesBadValues) {
 }
 
 TEST(DesktopLobbySettings, ByDefaultTheServerConfiguresUstrelWhichThisBuildDoesNotContain) {
-    struct Recorder : host::SmartAsset {
-        using host::SmartAsset::SmartAsset;
-        void doSetData(const std::string& key, const Value& asset, const Value&, const Value& version,
-                       const Value&) override {
-            set.push_back(key + " " + runtime::toText(asset) + " " + runtime::toText(version));
-        }
-        void doSetAssetUrlPackage(const std::string&, const Value&, const Value&) override {}
-        void doSetPermContext(const std::string&, const Value&) override {}
-        void doSetOverrideParams(const std::string&, const Value&) override {}
-        void doSetResetOnScriptError(const std::string&, const Value&) override {}
-        runtime::TableRef doGetDataDetails(const std::string&) override { return nullptr; }
-        void doPreload(const std::string&) override {}
-        void doLaunch(const std::string&, const Value&) override {}
-        void doDestroy(const std::string&) override {}
-        std::vector<std::string> set;
-    };
     host::Journal journal;
-    Recorder recorder(journal);
+    host::FakeSmartAsset recorder(journal);
     host::presetSmartAssets(recorder, DesktopLobbySettings{});
-    EXPECT_EQ(recorder.set, (std::vector<std::string>{"Ustrel Ustrel 1"}));
+    ASSERT_EQ(recorder.assets.size(), 1u);
+    const auto& ustrel = recorder.assets.at("Ustrel");
+    EXPECT_EQ(runtime::toText(ustrel->get("asset")), "Ustrel");
+    EXPECT_EQ(runtime::toText(ustrel->get("version")), "1");
 }

@@ -14,7 +14,7 @@ namespace {
 
 struct Modules : ::testing::Test {
     host::TestHost host{{.withPlatformAppData = true}};
-    std::shared_ptr<host::DesktopAnalytics> analytics = host.analytics();
+    std::shared_ptr<host::DesktopAnalytics> analytics = host.module<host::DesktopAnalytics>();
     std::shared_ptr<host::DesktopPlatformAppData> appData = host.module<host::DesktopPlatformAppData>();
 };
 
@@ -71,8 +71,8 @@ TEST_F(Modules, DisplayScaleAndScreenFollowTheSettings) {
     // A target that is no resolution falls back to the form factor's.
     EXPECT_EQ(xy(appData->getDisplayScale(0, 320)), std::make_pair(2.0, 2.0));
     EXPECT_EQ(xy(appData->getDisplayScale("1136", 320)), std::make_pair(2.0, 2.0));
-    EXPECT_EQ(wh(host.screen()->size()), std::make_pair(2272.0, 1280.0));
-    EXPECT_EQ(wh(host.screen()->getScaledScreenSize()), std::make_pair(1136.0, 640.0));
+    EXPECT_EQ(wh(host.module<host::DesktopScreen>()->size()), std::make_pair(2272.0, 1280.0));
+    EXPECT_EQ(wh(host.module<host::DesktopScreen>()->getScaledScreenSize()), std::make_pair(1136.0, 640.0));
 
     auto calls = host.journal().callsOf("PlatformAppData", "getDisplayScale");
     ASSERT_EQ(calls.size(), 4u);

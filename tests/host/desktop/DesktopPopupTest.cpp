@@ -252,7 +252,7 @@ TEST_F(DesktopPopupTest, TheBackKeyGoesToOnBackPressedAndTheHostNeverClosesThePo
 TEST_F(DesktopPopupTest, InGuideModeTheBackKeyIsTheBusEventBackBtn) {
     auto trace = add("KeepsOpen", {.back = Back::True});
     open("KeepsOpen");
-    host.appConfig()->setValue("isGuideActive", true);
+    host.module<host::DesktopAppConfig>()->setValue("isGuideActive", true);
     EXPECT_FALSE(popups->backPressed());
     EXPECT_EQ(trace->lines, Lines{"init"});
     EXPECT_EQ(dispatched("backBtn").size(), 1u);
@@ -266,7 +266,7 @@ TEST_F(DesktopPopupTest, ARegisteredUpdateRunsEachFrameUntilRelease) {
     host.frame(0.1);
     EXPECT_EQ(ticking->updates, 2);
     ASSERT_TRUE(press("closeBtn"));
-    EXPECT_FALSE(host.scriptController()->callbackFunction(popups->shownState(), "update"));
+    EXPECT_FALSE(host.module<host::DesktopScriptController>()->callbackFunction(popups->shownState(), "update"));
     open("Quiet");
     host.frame(0.1);
     EXPECT_EQ(ticking->updates, 2);

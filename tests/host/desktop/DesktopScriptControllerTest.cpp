@@ -12,7 +12,7 @@ namespace {
 
 struct Controller : ::testing::Test {
     host::TestHost host;
-    std::shared_ptr<host::DesktopScriptController> controller = host.scriptController();
+    std::shared_ptr<host::DesktopScriptController> controller = host.module<host::DesktopScriptController>();
     runtime::ScriptState& a = host.createState("a");
     runtime::ScriptState& b = host.createState("b");
 

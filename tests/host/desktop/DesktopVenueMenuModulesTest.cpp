@@ -82,7 +82,7 @@ TEST_F(VenueMenuModules, TheBackStackKeepsOneEntryPerStateAndOwnerAndTheKeyGoesT
     EXPECT_EQ(runtime::field(pressed[0], "owner"), Value("guide"));
 
     // While the guide runs, the key is its bus event alone.
-    host.appConfig()->setValue("isGuideActive", true);
+    host.module<host::DesktopAppConfig>()->setValue("isGuideActive", true);
     host::pressBackKey(host);
     EXPECT_EQ(dispatched("backBtn").size(), 1u);
     EXPECT_EQ(dispatched("BACK_PRESSED_GAMES_MENU").size(), 1u);
@@ -98,7 +98,7 @@ TEST_F(VenueMenuModules, TheWaysBackToTheFloorCarryTheSwitchFlagAsItStandsAtTheD
     auto closed = host::venueEventPayload(host, "EVENT_GAME_CLOSED", Value(Table::record({{"gameId", "x"}})));
     EXPECT_EQ(runtime::field(closed, "leftGameToSwitchGame"), Value(false));
     EXPECT_EQ(runtime::field(closed, "gameId"), Value("x"));
-    host.appConfig()->setProperty("leftGameToSwitchGame", true);
+    host.module<host::DesktopAppConfig>()->setProperty("leftGameToSwitchGame", true);
     EXPECT_EQ(runtime::field(host::venueEventPayload(host, "EVENT_GAME_CLOSED", Value()), "leftGameToSwitchGame"),
               Value(true));
     auto given = Value(Table::record({{"leftGameToSwitchGame", false}}));

@@ -70,7 +70,7 @@ TEST(EmbeddedBackend, ServesOnLoopbackAndLogsRequestsWithoutAnAnswer) {
 
     host::TestHost host;
     testutil::Calls answers;
-    host.http()->sendRequestNew(server.url("nothing/here?x=1"), Value(), answers.fn);
+    host.module<host::DesktopHttp>()->sendRequestNew(server.url("nothing/here?x=1"), Value(), answers.fn);
     ASSERT_TRUE(host.frameUntil([&] { return !answers.calls.empty(); }));
     EXPECT_EQ(answers.last()->get("responseCode"), Value(404));
     EXPECT_EQ(answers.last()->get("payload").asTable()->get("errorCode"), Value("NO_CANNED_ANSWER"));
@@ -118,7 +118,7 @@ TEST(EmbeddedBackend, TheRequestLogKeepsTheRecentRequestsAndTheStartOfLongBodies
     // One after the other: parallel connections would each hold one of the server's threads while kept alive.
     auto send = [&](const std::string& path, const Value& method = {}, const Value& body = {}) {
         size_t before = answers.calls.size();
-        host.http()->sendRequestNew(server.url(path), Value(), answers.fn, method, body);
+        host.module<host::DesktopHttp>()->sendRequestNew(server.url(path), Value(), answers.fn, method, body);
         return host.frameUntil([&] { return answers.calls.size() > before; });
     };
     ASSERT_TRUE(send("old"));
@@ -157,7 +157,7 @@ TEST(EmbeddedBackend, AFolderInFrontHidesFilesOfTheSamePathAndWinsTies) {
     std::map<std::string, std::string> got;
     for (const char* path : {"x", "y", "z"}) {
         testutil::Calls answers;
-        host.http()->sendRequestNew(backend.baseUrl() + path, Value(), answers.fn);
+        host.module<host::DesktopHttp>()->sendRequestNew(backend.baseUrl() + path, Value(), answers.fn);
         ASSERT_TRUE(host.frameUntil([&] { return !answers.calls.empty(); }));
         got[path] = answers.last()->get("payload").isString() ? answers.last()->get("payload").asString() : "?";
     }

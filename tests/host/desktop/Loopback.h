@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "host/desktop/EmbeddedBackend.h"
+#include "host/test/TestKit.h"
 #include "runtime/Function.h"
 
 namespace testutil {
@@ -133,15 +134,6 @@ private:
     std::thread thread_;
 };
 
-// A callback that keeps the arguments of every call.
-struct Calls {
-    std::vector<runtime::Values> calls;
-    runtime::FunctionRef fn = runtime::Function::closure([this](runtime::Args args) {
-        calls.emplace_back(args.begin(), args.end());
-        return runtime::Value();
-    });
-    // The record of the only call so far, as the last argument.
-    runtime::TableRef last() const { return calls.empty() ? nullptr : calls.back().back().asTable(); }
-};
+using Calls = host::CallRecorder;
 
 }  // namespace testutil

@@ -114,12 +114,12 @@ TEST_F(Entities, StatesRaiseCuePointsThenEndOnTheFrameClock) {
     listenFor("INTRO_LATE");
     auto owner = Table::make();
     Calls ends;
-    main->addStateEndEventListener(owner, ends.fn());
+    main->addStateEndEventListener(owner, ends.fn);
     main->setState("intro");  // 1.5 s; cue points at 0.5 and 1
     frames(8);
     EXPECT_EQ(heard, (std::vector<std::string>{"INTRO_EARLY@0.5:main", "INTRO_LATE@1:main"}));
     ASSERT_EQ(ends.size(), 1u);
-    EXPECT_EQ(ends.list[0][0], Value(owner));
+    EXPECT_EQ(ends.calls[0][0], Value(owner));
     EXPECT_EQ(ends.field(0, "dispatcherId"), Value("main"));
     EXPECT_EQ(ends.field(0, "stateId"), Value("intro"));
     EXPECT_TRUE(ends.field(0, "parentId").isNil());  // at the top of its scene
@@ -180,11 +180,11 @@ TEST_F(Entities, ListenersEndWithTheirEntityOrTheirScriptState) {
     std::weak_ptr<Table> ownerLeft = owner;
     {
         runtime::CurrentState inOther(other);
-        main->addStateEndEventListener(owner, fromOther.fn());
+        main->addStateEndEventListener(owner, fromOther.fn);
     }
     owner.reset();
     host.journal().clear();  // the journal holds the owner too
-    slot->addStateEndEventListener(Value(), fromPkg.fn());
+    slot->addStateEndEventListener(Value(), fromPkg.fn);
     host.destroyState(other);
     EXPECT_TRUE(ownerLeft.expired());  // the host let go of what the ended state registered
     main->setState("blink");
@@ -198,12 +198,12 @@ TEST_F(Entities, ListenersEndWithTheirEntityOrTheirScriptState) {
 TEST_F(Entities, ButtonListenersLiveInTheBusRegistry) {
     auto owner = Table::make();
     Calls clicks;
-    main->addEventListener("closeBtn", owner, clicks.fn(), "L1");
-    main->addEventListener("panelBtn", owner, clicks.fn(), "L2");
+    main->addEventListener("closeBtn", owner, clicks.fn, "L1");
+    main->addEventListener("panelBtn", owner, clicks.fn, "L2");
     EXPECT_TRUE(scenes->pressButton(scene, "closeBtn"));
     EXPECT_TRUE(scenes->pressButton("menu", "panelBtn"));
     ASSERT_EQ(clicks.size(), 2u);
-    EXPECT_EQ(clicks.list[0][0], Value(owner));
+    EXPECT_EQ(clicks.calls[0][0], Value(owner));
     EXPECT_EQ(clicks.field(0, "dispatcherId"), Value("closeBtn"));
     EXPECT_EQ(clicks.field(0, "parentId"), Value("main"));
     EXPECT_EQ(clicks.field(1, "parentId"), Value("panel"));
@@ -216,7 +216,7 @@ TEST_F(Entities, ButtonListenersLiveInTheBusRegistry) {
 
     // A button inside one of several template instances: pressed there and only there.
     auto slot = scene->get("slot_1");
-    slot->addEventListener("cardBtn", Value(), clicks.fn());
+    slot->addEventListener("cardBtn", Value(), clicks.fn);
     EXPECT_TRUE(scenes->pressButton("menu", "cardBtn", true, slot));
     EXPECT_EQ(clicks.field(2, "parentId"), Value("slot_1"));
 
@@ -226,7 +226,7 @@ TEST_F(Entities, ButtonListenersLiveInTheBusRegistry) {
     EXPECT_FALSE(scenes->pressButton(scene, "cardBtn", true, slot));
 
     host.clearPrinted();
-    main->addEventListener("noSuchBtn", Value(), clicks.fn());
+    main->addEventListener("noSuchBtn", Value(), clicks.fn);
     EXPECT_TRUE(printedPart("Entity.addEventListener on \"main\": no button \"noSuchBtn\""));
 }
 
@@ -242,7 +242,7 @@ TEST_F(Entities, ButtonsThatTakeNoClicks) {
     };
     Calls clicks;
     for (const auto& c : cases) {
-        main->addEventListener(c.button, Value(), clicks.fn());
+        main->addEventListener(c.button, Value(), clicks.fn);
         host.clearPrinted();
         EXPECT_FALSE(scenes->pressButton(scene, c.button)) << c.button;
         EXPECT_TRUE(printedPart(std::string("the button \"") + c.button + "\" " + c.why)) << c.button;

@@ -109,7 +109,7 @@ TEST_F(GameScenes, HandlesOutliveTheirModuleAsNoOps) {
 TEST_F(GameScenes, AnAsyncLoadCallsBackOnceOnALaterFrame) {
     auto owner = Table::make();
     Calls loaded;
-    auto scene = scenes->createFromFileAsync("menu.json", "", owner, loaded.fn(), "loader", false, false, "asyncMenu");
+    auto scene = scenes->createFromFileAsync("menu.json", "", owner, loaded.fn, "loader", false, false, "asyncMenu");
     ASSERT_NE(scene, nullptr);
     EXPECT_FALSE(scenetest::frameOf(scene)->loaded());
     EXPECT_EQ(scenes->getSceneById("asyncMenu"), nullptr);
@@ -117,29 +117,29 @@ TEST_F(GameScenes, AnAsyncLoadCallsBackOnceOnALaterFrame) {
     EXPECT_EQ(loaded.size(), 0u);
     frames(3);
     ASSERT_EQ(loaded.size(), 1u);
-    EXPECT_EQ(loaded.list[0][0], Value(owner));
+    EXPECT_EQ(loaded.calls[0][0], Value(owner));
     EXPECT_EQ(loaded.field(0, "success"), Value(true));
     EXPECT_EQ(loaded.field(0, "sceneId"), Value("asyncMenu"));
     EXPECT_EQ(scenes->getSceneById("asyncMenu"), scene);
     EXPECT_NE(scene->get("main"), nullptr);
 
-    auto missing = scenes->createFromFileAsync("nowhere.json", "", owner, loaded.fn());
+    auto missing = scenes->createFromFileAsync("nowhere.json", "", owner, loaded.fn);
     ASSERT_NE(missing, nullptr);
     frames(2);
     ASSERT_EQ(loaded.size(), 2u);
     EXPECT_EQ(loaded.field(1, "success"), Value(false));
-    EXPECT_EQ(scenes->createFromFileAsync("", "", owner, loaded.fn()), nullptr);
+    EXPECT_EQ(scenes->createFromFileAsync("", "", owner, loaded.fn), nullptr);
 }
 
 TEST_F(GameScenes, AnAsyncLoadNeverCallsBackAfterItsSceneOrItsStateIsGone) {
     Calls loaded;
-    auto released = scenes->createFromFileAsync("menu.json", "", Value(), loaded.fn());
+    auto released = scenes->createFromFileAsync("menu.json", "", Value(), loaded.fn);
     released->release();
     auto& other = host.createState("other");
     std::shared_ptr<host::Scene> orphan;
     {
         runtime::CurrentState inOther(other);
-        orphan = scenes->createFromFileAsync("menu.json", "", Value(), loaded.fn());
+        orphan = scenes->createFromFileAsync("menu.json", "", Value(), loaded.fn);
     }
     host.destroyState(other);
     frames(3);
@@ -153,8 +153,8 @@ TEST_F(GameScenes, AnAsyncLoadNeverCallsBackAfterItsSceneOrItsStateIsGone) {
 TEST_F(GameScenes, HeldLoadsWaitForTheDriver) {
     scenes->holdAsyncLoads(true);
     Calls loaded;
-    auto good = scenes->createFromFileAsync("menu.json", "", Value(), loaded.fn(), {}, false, false, "m");
-    auto bad = scenes->createFromFileAsync("menu.json", "", Value(), loaded.fn(), {}, false, false, "n");
+    auto good = scenes->createFromFileAsync("menu.json", "", Value(), loaded.fn, {}, false, false, "m");
+    auto bad = scenes->createFromFileAsync("menu.json", "", Value(), loaded.fn, {}, false, false, "n");
     frames(5);
     EXPECT_EQ(loaded.size(), 0u);
     EXPECT_EQ(scenes->pendingLoads(), 2u);
@@ -182,15 +182,15 @@ TEST_F(GameScenes, TheHostsSettingsMakeALoadTakeFramesOrFail) {
     EXPECT_NE(warnings[0].find("bad value \"soon\" for scene.load.menu.json"), std::string::npos);
 
     Calls loaded;
-    scenes->createFromFileAsync("menu.json", "", Value(), loaded.fn(), {}, false, false, "slow");
-    scenes->createFromFileAsync("anim", "", Value(), loaded.fn(), {}, false, false, "broken");
-    scenes->createFromFileAsync("sub/odd.json", "", Value(), loaded.fn(), {}, false, false, "late");
+    scenes->createFromFileAsync("menu.json", "", Value(), loaded.fn, {}, false, false, "slow");
+    scenes->createFromFileAsync("anim", "", Value(), loaded.fn, {}, false, false, "broken");
+    scenes->createFromFileAsync("sub/odd.json", "", Value(), loaded.fn, {}, false, false, "late");
     frames(1);
     ASSERT_EQ(loaded.size(), 1u);  // "anim" is not "anim.json": on the next frame, as by default
     EXPECT_EQ(loaded.field(0, "sceneId"), Value("broken"));
     EXPECT_EQ(loaded.field(0, "success"), Value(true));
     settings.scenes.loads["anim"] = {1, true};
-    scenes->createFromFileAsync("anim", "", Value(), loaded.fn(), {}, false, false, "failing");
+    scenes->createFromFileAsync("anim", "", Value(), loaded.fn, {}, false, false, "failing");
     frames(1);
     ASSERT_EQ(loaded.size(), 3u);  // the late one, by its last part, and the failing one
     EXPECT_EQ(loaded.field(1, "sceneId"), Value("late"));

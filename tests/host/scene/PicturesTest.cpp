@@ -141,8 +141,8 @@ TEST_F(Pictures, ClippingAndMasksLimitWhatShowsAndTakesTouches) {
     EXPECT_EQ(area->x, 550);
     EXPECT_EQ(area->w, 50);  // of 200, inside its window
     Calls pressed;
-    scene->addEventListener("wide", Value(), pressed.fn());
-    scene->addEventListener("masked", Value(), pressed.fn());
+    scene->addEventListener("wide", Value(), pressed.fn);
+    scene->addEventListener("masked", Value(), pressed.fn);
     EXPECT_TRUE(tap(560, 10));
     EXPECT_FALSE(tap(620, 10));  // wide reaches there, clipped by its window
     EXPECT_TRUE(tap(720, 10));   // inside the peephole
@@ -168,7 +168,7 @@ TEST_F(Pictures, ScrollContentMovesByItsOffsetAndByDrags) {
     rows->setScrollOffset(0, 0);
 
     Calls pressed;
-    for (const char* row : {"row1", "row2", "row3"}) scene->get(row)->addEventListener("rowBtn", Value(), pressed.fn());
+    for (const char* row : {"row1", "row2", "row3"}) scene->get(row)->addEventListener("rowBtn", Value(), pressed.fn);
     scenes->touchDown(200, 250);
     scenes->touchMove(200, 245);  // not yet a drag
     EXPECT_EQ(scrolled(), 0);

@@ -11,6 +11,7 @@
 #include "host/modules/Events.h"
 #include "host/scene/FrameGameScene.h"
 #include "host/test/TestHost.h"
+#include "host/test/TestKit.h"
 #include "runtime/Function.h"
 #include "runtime/Table.h"
 
@@ -21,27 +22,8 @@ using runtime::Value;
 
 inline const std::string kScenes = std::string(ORVO_TEST_DATA) + "/scenes";
 
-// Every call of a callback, with its arguments.
-struct Calls {
-    std::vector<runtime::Values> list;
-    runtime::FunctionRef fn() {
-        return runtime::Function::closure([this](runtime::Args args) {
-            list.emplace_back(args.begin(), args.end());
-            return Value();
-        });
-    }
-    size_t size() const { return list.size(); }
-    // A field of the record (the last argument) of call i.
-    Value field(size_t i, const char* key) const { return list.at(i).back().asTable()->get(key); }
-};
-
-// The desktop model behind the handles, for what only tests and the host read.
-inline std::shared_ptr<host::FrameScene> frameOf(const std::shared_ptr<host::Scene>& s) {
-    return std::dynamic_pointer_cast<host::FrameScene>(s);
-}
-inline std::shared_ptr<host::FrameEntity> frameOf(const std::shared_ptr<host::Entity>& e) {
-    return std::dynamic_pointer_cast<host::FrameEntity>(e);
-}
+using Calls = host::CallRecorder;
+using host::frameOf;
 
 // A test host with the scene module, a package state that is current, and the test scene files as asset root.
 struct SceneFixture : ::testing::Test {
@@ -56,10 +38,7 @@ struct SceneFixture : ::testing::Test {
     void frames(int n, double dt = 0.25) {
         for (int i = 0; i < n; ++i) host.frame(dt);
     }
-    bool printedPart(std::string_view part) const {
-        return std::any_of(host.printed().begin(), host.printed().end(),
-                           [&](const std::string& line) { return line.find(part) != std::string::npos; });
-    }
+    bool printedPart(std::string_view part) const { return host.printedWith(part) > 0; }
 
     host::TestHost host;
     runtime::ScriptState& state;

@@ -10,30 +10,31 @@
 TEST(TestHost, KeepsTheAppConfigurationAndTheCacheInMemory) {
     host::TestHost host;
     EXPECT_EQ(host.databaseFile(), std::nullopt);
-    host.appConfig()->setProperty("k", 1);
-    host.localCache()->writeToLocalCache("c", "t");
-    EXPECT_EQ(host.appConfig()->getNumber("k"), 1);
-    EXPECT_EQ(host.localCache()->readFromLocalCache("c"), "t");
+    host.module<host::DesktopAppConfig>()->setProperty("k", 1);
+    host.module<host::DesktopLocalCache>()->writeToLocalCache("c", "t");
+    EXPECT_EQ(host.module<host::DesktopAppConfig>()->getNumber("k"), 1);
+    EXPECT_EQ(host.module<host::DesktopLocalCache>()->readFromLocalCache("c"), "t");
     EXPECT_TRUE(host.printed().empty());
-    EXPECT_EQ(host::TestHost().localCache()->readFromLocalCache("c"), std::nullopt);  // nothing shared
+    EXPECT_EQ(host::TestHost().module<host::DesktopLocalCache>()->readFromLocalCache("c"),
+              std::nullopt);  // nothing shared
 }
 
 TEST(TestHost, KeepsThemInAFileWhenATestGivesADataDirectory) {
     testutil::TempDir dir;
     {
         host::TestHost host({.dataDir = dir.path().string()});
-        host.localCache()->writeToLocalCache("c", "t");
+        host.module<host::DesktopLocalCache>()->writeToLocalCache("c", "t");
         EXPECT_EQ(host.databaseFile(), dir.path() / "host.db");
         EXPECT_EQ(host.printed(),
                   (std::vector<std::string>{"[INFO] host store: new database " + (dir.path() / "host.db").string()}));
     }
     host::TestHost again({.dataDir = dir.path().string()});
-    EXPECT_EQ(again.localCache()->readFromLocalCache("c"), "t");
+    EXPECT_EQ(again.module<host::DesktopLocalCache>()->readFromLocalCache("c"), "t");
 }
 
 TEST(TestHost, ServerTimeRunsOnTheFrameClockAndCanBeSet) {
     host::TestHost host;
-    auto clock = host.serverTime();
+    auto clock = host.module<host::TestServerTimeManager>();
     EXPECT_EQ(clock->getServerTime(), host::TestServerTimeManager::kStart);
     host.frame(0.1);
     host.frame(0.2);

@@ -61,7 +61,7 @@ TEST_F(DesktopStageTest, AutorunSetsThePathWithTheContextFirstAndStartsTheLobby)
     EXPECT_TRUE(printed("view config path is " + config));
     EXPECT_TRUE(printed("Stage.run\t" + config));
     EXPECT_TRUE(printedStarting("Stage.run context =\tOrvoContext: "));
-    EXPECT_EQ(host.scriptController()->callbackFunction(state, "touchEvent"),
+    EXPECT_EQ(host.module<host::DesktopScriptController>()->callbackFunction(state, "touchEvent"),
               std::optional<std::string>("onTouchEvent"));
 
     auto load = host.journal().callsOf("ComponentManager", "loadComponent");
@@ -143,7 +143,8 @@ TEST_F(DesktopStageTest, FramesCarryAllThreeValuesAndTheTriggersKillAndReenter) 
 TEST_F(DesktopStageTest, AKilledLobbyIsFreedWhetherItsRequestsAreAnsweredBeforeOrAfterTheFrameLetsItGo) {
     host.journal().setEnabled(false);  // it would keep the calls' owners
     host.journal().clear();
-    for (const char* on : {"enableAvatarFeature", "enableSocialGraphFeature"}) host.appConfig()->set(on, true);
+    for (const char* on : {"enableAvatarFeature", "enableSocialGraphFeature"})
+        host.module<host::DesktopAppConfig>()->set(on, true);
     auto cb = Value(runtime::Function::closure([](runtime::Args) { return Value(); }));
     const testutil::Lines killedAnswer = {
         "HttpRequestCmd:onResponse", "command HttpRequestCmd was killed while async http request.", "LiveCmd:error"};
@@ -198,10 +199,10 @@ TEST_F(DesktopStageTest, TouchesGoToPressReleaseOrDragOverTheDisplayScale) {
     }
     host.settings().displayScale = host::DesktopSettings::Scale{2, 4};
     for (int evt : {0, 1, 2, 7})
-        EXPECT_TRUE(host.scriptController()->invoke(*state, "touchEvent", {evt, 100, 50, 0, 1}));
+        EXPECT_TRUE(host.module<host::DesktopScriptController>()->invoke(*state, "touchEvent", {evt, 100, 50, 0, 1}));
     // A zero scale leaves the coordinates as they are.
     host.settings().displayScale = host::DesktopSettings::Scale{0, 0};
-    host.scriptController()->invoke(*state, "touchEvent", {0, 100, 50, 0, 1});
+    host.module<host::DesktopScriptController>()->invoke(*state, "touchEvent", {0, 100, 50, 0, 1});
     EXPECT_EQ(seen, (std::vector<std::string>{"onPress 50 12.5", "onRelease 50 12.5", "onDrag 50 12.5",
                                               "onDrag 50 12.5", "onPress 100 50"}));
 }

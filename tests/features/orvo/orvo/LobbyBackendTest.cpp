@@ -20,7 +20,7 @@ struct LobbyBackendTest : lobbytest::EntryFixture {
         std::string error;
         EXPECT_TRUE(backend.start(&error)) << error;
         backend.pointBaseUrls(host.settings());
-        auto config = host.appConfig();
+        auto config = host.module<host::DesktopAppConfig>();
         config->set("enableAvatarFeature", true);
         config->set("acsId", "acs-1");
         config->set("enableSocialGraphFeature", true);

@@ -18,6 +18,8 @@
 #include "host/modules/Events.h"
 #include "host/modules/Http.h"
 #include "host/modules/SmartAsset.h"
+#include "host/test/JournalQueries.h"
+#include "host/test/TestFakes.h"
 #include "libs/mvc/base/Event.h"
 #include "libs/mvc/base/EventManager.h"
 #include "libs/mvc/base/Factory.h"
@@ -38,60 +40,8 @@ inline std::string srcRoot() {
     return std::filesystem::canonical(std::filesystem::path(ORVO_TEST_DATA) / ".." / ".." / "src").string() + "/";
 }
 
-// Requests wait for the test's answer; every call is journalled.
-struct FakeHttp : host::Http {
-    struct Request {
-        std::string url;
-        Value owner;
-        runtime::FunctionRef callback;
-        Value method;
-        Value params;
-        runtime::ScriptState* state;
-    };
-    FakeHttp(host::Host& h, host::Journal& j) : host::Http(j), host(h) {}
-    std::string doGetUrlForSubDomain(const std::string& key) override { return "http://" + key + ".test/"; }
-    std::string doGetClosetApiUrl() override { return "http://closet.test/"; }
-    std::string doGetChequeUrl() override { return "http://cheque.test/cheque"; }
-    void doSendRequestNew(const std::string& url, const Value& owner, const runtime::FunctionRef& callback,
-                          const Value& method, const Value& params) override {
-        requests.push_back({url, owner, callback, method, params, runtime::ScriptState::current()});
-    }
-    // Answers the request whose URL starts with `prefix` and forgets it; false when there is none.
-    bool answer(const std::string& prefix, const TableRef& response) {
-        auto it = std::find_if(requests.begin(), requests.end(),
-                               [&](const Request& r) { return r.url.rfind(prefix, 0) == 0; });
-        if (it == requests.end()) return false;
-        Request r = *it;
-        requests.erase(it);
-        host.callBack(r.state, r.owner, r.callback, {Value(response)});
-        return true;
-    }
-    host::Host& host;
-    std::vector<Request> requests;
-};
-
-// Assets by key; `running` marks the ones whose package runs.
-struct FakeSmartAsset : host::SmartAsset {
-    using host::SmartAsset::SmartAsset;
-    void doSetData(const std::string& key, const Value& asset, const Value& data, const Value& version,
-                   const Value& /*addParams*/) override {
-        assets[key] = Table::record({{"asset", asset}, {"data", data}, {"version", version}});
-    }
-    void doSetAssetUrlPackage(const std::string& /*key*/, const Value& /*url*/, const Value& /*version*/) override {}
-    void doSetPermContext(const std::string& /*key*/, const Value& /*on*/) override {}
-    void doSetOverrideParams(const std::string& /*key*/, const Value& /*on*/) override {}
-    void doSetResetOnScriptError(const std::string& /*key*/, const Value& /*on*/) override {}
-    TableRef doGetDataDetails(const std::string& key) override {
-        if (!assets.count(key)) return nullptr;
-        return Table::record({{"isLaunched", running.count(key) > 0}});
-    }
-    void doPreload(const std::string& /*key*/) override {}
-    void doLaunch(const std::string& key, const Value& /*showPreloader*/) override { running.insert(key); }
-    void doDestroy(const std::string& /*key*/) override {}
-
-    std::map<std::string, TableRef> assets;
-    std::set<std::string> running;
-};
+using FakeHttp = host::FakeHttp;
+using FakeSmartAsset = host::FakeSmartAsset;
 
 inline TableRef response(Value success, Value code, Value payload = {}, Value cCode = 0) {
     return Table::record({{"success", success}, {"responseCode", code}, {"cCode", cCode}, {"payload", payload}});
@@ -129,7 +79,7 @@ struct LobbyFixture : ::testing::Test, testutil::UtilState {
         for (std::shared_ptr<host::HostModule> m : std::vector<std::shared_ptr<host::HostModule>>{
                  http, smartAssets, frame, slots, popups, utils, contextConfig})
             host.addModule(m);
-        config = host.appConfig();
+        config = host.module<host::DesktopAppConfig>();
     }
     ~LobbyFixture() override {
         if (context) context->destroy();
@@ -166,26 +116,12 @@ struct LobbyFixture : ::testing::Test, testutil::UtilState {
     }
 
     // The journal's calls of one module, as "call arg1 arg2 ..." texts (tables as "{}").
-    std::vector<std::string> calls(const std::string& module) const {
-        std::vector<std::string> out;
-        for (const auto& c : host.journal().calls()) {
-            if (c.module != module) continue;
-            std::string line = c.call;
-            for (const auto& a : c.args) line += " " + (a.isTable() ? std::string("{}") : runtime::toText(a));
-            out.push_back(line);
-        }
-        return out;
-    }
+    std::vector<std::string> calls(const std::string& module) const { return host::callLines(host.journal(), module); }
     size_t count(const std::string& module, const std::string& call) const {
-        return host.journal().callsOf(module, call).size();
+        return host::countOf(host.journal(), module, call);
     }
-    bool printed(const std::string& line) const {
-        return std::find(host.printed().begin(), host.printed().end(), line) != host.printed().end();
-    }
-    size_t printedWith(const std::string& text) const {
-        return std::count_if(host.printed().begin(), host.printed().end(),
-                             [&](const std::string& l) { return l.find(text) != std::string::npos; });
-    }
+    bool printed(const std::string& line) const { return host.hasPrinted(line); }
+    size_t printedWith(const std::string& text) const { return host.printedWith(text); }
     // Analytics reports as "context action" texts.
     std::vector<std::string> reports() const {
         std::vector<std::string> out;

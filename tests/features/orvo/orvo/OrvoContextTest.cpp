@@ -129,7 +129,7 @@ TEST_F(OrvoContextTest, LiveCommandsAreKilledWithTheContext) {
     config->set("enableAvatarFeature", true);
     build();
     ASSERT_EQ(http->requests.size(), 1u);
-    auto acs = http->requests[0].owner.as<orvo::Command>();
+    auto acs = http->requests[0].owner().as<orvo::Command>();
     EXPECT_TRUE(context->liveCmds->contains(acs));
 
     context->destroy();

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "host/scene/FrameGameScene.h"
+#include "host/test/TestKit.h"
 #include "libs/mvc/base/Actor.h"
 #include "libs/mvc/base/Context.h"
 #include "libs/mvc/registerFramework.h"
@@ -22,9 +23,9 @@ struct Stacks : ::testing::Test, testutil::UtilState {
         scenes = std::make_shared<host::FrameGameScene>(host, host.journal());
         host.addModule(scenes);
         scenes->setAssetRoot(std::string(ORVO_TEST_DATA) + "/scenes");
-        anim = std::dynamic_pointer_cast<host::FrameScene>(scenes->createFromFile("anim.json", ""));
-        menu = std::dynamic_pointer_cast<host::FrameScene>(scenes->createFromFile("menu.json", ""));
-        top = std::dynamic_pointer_cast<host::FrameScene>(scenes->createEmptyScene("top"));
+        anim = host::frameOf(scenes->createFromFile("anim.json", ""));
+        menu = host::frameOf(scenes->createFromFile("menu.json", ""));
+        top = host::frameOf(scenes->createEmptyScene("top"));
         sources = Table::array({Value(anim), Value(menu), Value(top)});
         stack = runtime::make<ResourceStack>(Table::record({{"sources", sources}}));
         host.journal().clear();

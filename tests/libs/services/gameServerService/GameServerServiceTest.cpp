@@ -25,7 +25,7 @@ TEST(GameServerService, PassesItsCallsToTheGameServerConnection) {
     service->unregisterEventHandler("pong");
     EXPECT_FALSE(s.host.deliverGameServerEvent("pong"));
 
-    auto network = s.host.gamingNetwork();
+    auto network = s.host.module<host::DesktopGamingNetwork>();
     ASSERT_EQ(network->clientEvents().size(), 1u);
     EXPECT_EQ(network->clientEvents()[0].params, params);
     ASSERT_EQ(heard.size(), 2u);

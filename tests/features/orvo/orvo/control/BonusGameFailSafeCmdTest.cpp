@@ -22,11 +22,8 @@ struct BonusFailSafeTest : lobbytest::LobbyFixture {
     }
     // The host calls of the take-off, in order.
     std::vector<std::string> takeOff() const {
-        std::vector<std::string> out;
-        for (const auto& c : host.journal().calls())
-            if (c.call == "leaveGame" || c.call == "reportAnalytics" || c.call == "showSimpleAlert")
-                out.push_back(c.module + "." + c.call);
-        return out;
+        return host::callSequence(host.journal(),
+                                  {"SlotsGame.leaveGame", "Analytics.reportAnalytics", "Alerts.showSimpleAlert"});
     }
 };
 

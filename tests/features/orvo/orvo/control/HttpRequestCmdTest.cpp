@@ -136,17 +136,11 @@ TEST_F(HttpRequestCmdTest, AQueryAlreadyInTheUrlGetsTheParametersAfterAnAmpersan
 }
 
 TEST_F(HttpRequestCmdTest, TheBaseUrlIsAskedOnceAndHttpsReplacesEveryHttp) {
-    struct Base : host::Http {
-        explicit Base(host::Journal& j) : host::Http(j) {}
-        std::string doGetUrlForSubDomain(const std::string& key) override { return key; }
-        std::string doGetClosetApiUrl() override { return {}; }
-        std::string doGetChequeUrl() override { return {}; }
-        void doSendRequestNew(const std::string&, const Value&, const runtime::FunctionRef&, const Value&,
-                              const Value&) override {}
-    };
+    auto base = std::make_shared<host::FakeHttp>(host, host.journal());
+    base->baseUrl = [](const std::string& key) { return key; };
     runtime::ScriptState& other = host.createState("other");
     runtime::CurrentState guard(other);
-    host.addModule(std::make_shared<Base>(host.journal()));
+    host.addModule(base);
     for (auto [base, expected] :
          std::vector<std::pair<std::string, std::string>>{{"http://a/", "https://a/"},
                                                           {"https://a/", "https://a/"},

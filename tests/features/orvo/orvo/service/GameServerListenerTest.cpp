@@ -21,8 +21,8 @@ TEST_F(GameServerListenerTest, EachChequeEventRunsANewChequeCommandWithThatEvent
     ASSERT_TRUE(host.deliverGameServerEvent("QUOL_showChequeSmass", Value(Table::record({{"n", 1}}))));
     ASSERT_TRUE(host.deliverGameServerEvent("QUOL_showChequeSmass", Value(Table::record({{"n", 2}}))));
     ASSERT_EQ(http->requests.size(), 2u);
-    auto first = http->requests[0].owner.as<orvo::StartApiAndLaunchChequeCmd>();
-    auto second = http->requests[1].owner.as<orvo::StartApiAndLaunchChequeCmd>();
+    auto first = http->requests[0].owner().as<orvo::StartApiAndLaunchChequeCmd>();
+    auto second = http->requests[1].owner().as<orvo::StartApiAndLaunchChequeCmd>();
     ASSERT_TRUE(first && second);
     EXPECT_NE(first, second);
     EXPECT_EQ(first->event->get("n"), Value(1));

@@ -4,6 +4,7 @@
 
 #include "host/modules/Events.h"
 #include "host/scene/FrameGameScene.h"
+#include "host/test/JournalQueries.h"
 #include "libs/mvc/base/Context.h"
 #include "libs/mvc/base/EventManager.h"
 #include "libs/mvc/base/Factory.h"
@@ -64,7 +65,7 @@ struct AnimViews : ::testing::Test, testutil::UtilState {
                                                                  return Value();
                                                              })));
     }
-    size_t count(const char* module, const char* call) const { return host.journal().callsOf(module, call).size(); }
+    size_t count(const char* module, const char* call) const { return host::countOf(host.journal(), module, call); }
     runtime::Values argsOf(const char* module, const char* call, size_t i = 0) const {
         return host.journal().callsOf(module, call).at(i).args;
     }
