@@ -8,6 +8,7 @@
 #include "host/desktop/DesktopAppConfig.h"
 #include "host/modules/Http.h"
 #include "host/modules/SmartAsset.h"
+#include "host/test/TestFakes.h"
 #include "libs/mvc/registerFramework.h"
 #include "runtime/ModuleCatalog.h"
 #include "util/UtilFixture.h"
@@ -22,30 +23,14 @@ const std::string kSrc = (std::filesystem::path(__FILE__).parent_path().parent_p
 // The lobby's start ends at its first request: the stand-in only counts it.
 struct CountingHttp : host::Http {
     explicit CountingHttp(host::Journal& j) : host::Http(j) {}
-    std::string getUrlForSubDomain(const std::string& key) override { return "http://" + key + "/"; }
-    std::string getClosetApiUrl() override { return "http://closet/"; }
-    std::string getChequeUrl() override { return "http://cheque/"; }
-    void sendRequestNew(const std::string&, const Value&, const runtime::FunctionRef&, const Value&,
-                        const Value&) override {
+    std::string doGetUrlForSubDomain(const std::string& key) override { return "http://" + key + "/"; }
+    std::string doGetClosetApiUrl() override { return "http://closet/"; }
+    std::string doGetChequeUrl() override { return "http://cheque/"; }
+    void doSendRequestNew(const std::string&, const Value&, const runtime::FunctionRef&, const Value&,
+                          const Value&) override {
         ++requests;
     }
     long requests = 0;
-};
-
-// "Ustrel" has data and never runs, so every start takes the whole launch road.
-struct UstrelOnly : host::SmartAsset {
-    using host::SmartAsset::SmartAsset;
-    void setData(const std::string&, const Value&, const Value&, const Value&, const Value&) override {}
-    void setAssetUrlPackage(const std::string&, const Value&, const Value&) override {}
-    void setPermContext(const std::string&, const Value&) override {}
-    void setOverrideParams(const std::string&, const Value&) override {}
-    void setResetOnScriptError(const std::string&, const Value&) override {}
-    runtime::TableRef getDataDetails(const std::string& key) override {
-        return key == "Ustrel" ? Table::record({{"isLaunched", false}}) : nullptr;
-    }
-    void preload(const std::string&) override {}
-    void launch(const std::string&, const Value&) override {}
-    void destroy(const std::string&) override {}
 };
 
 // From the four configuration files (read from disk each time, with the class modules they name) to the
@@ -54,7 +39,10 @@ void BM_LobbyStart(benchmark::State& st) {
     testutil::UtilState util;
     auto http = std::make_shared<CountingHttp>(util.host.journal());
     util.host.addModule(http);
-    util.host.addModule(std::make_shared<UstrelOnly>(util.host.journal()));
+    // "Ustrel" has data and never runs, so every start takes the whole launch road.
+    auto assets = std::make_shared<host::FakeSmartAsset>(util.host.journal());
+    assets->assets["Ustrel"] = Table::make();
+    util.host.addModule(assets);
     util.host.module<host::DesktopAppConfig>()->set("enableAvatarFeature", true);
     util.host.journal().setEnabled(false);
     auto catalog = std::make_shared<runtime::ModuleCatalog>();

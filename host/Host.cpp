@@ -121,10 +121,7 @@ void Host::endState(runtime::ScriptState& state) {
         auto list = std::move(it->second.callbacks);
         kept_.erase(it);
         for (const auto& weak : list) {
-            if (auto slot = weak.lock()) {
-                slot->dropped = true;
-                slot->callback.drop();
-            }
+            if (auto slot = weak.lock()) slot->drop();
         }
     }
     auto hooks = registered_->hooks;
@@ -246,8 +243,15 @@ KeptCallback Host::keep(Callback callback) {
 
 runtime::Value Host::callBack(const KeptCallback& callback, std::initializer_list<runtime::Value> args) {
     if (!callback.pending()) return {};
-    // A copy: the call may drop the callback, which lets go of the owner and function.
-    return callBack(callback.copy(), args);
+    // Held while it runs: the call may drop the callback, which then lets go of the owner and function after.
+    std::shared_ptr<KeptCallback::Slot> slot = callback.kept_;
+    const Callback& kept = slot->callback;
+    runtime::ScriptState* state = kept.state ? stateOf(kept.state) : nullptr;
+    if (kept.state && !state) return {};
+    ++slot->calling;
+    runtime::Value result = callBack(state, kept.owner, kept.function, args);
+    if (--slot->calling == 0 && slot->dropped) slot->callback.drop();
+    return result;
 }
 
 int Host::depthOf(const runtime::ScriptState* state) const {

@@ -55,9 +55,7 @@ public:
     Callback copy() const { return pending() ? kept_->callback : Callback{}; }
     // Lets go of the owner and the function now (a cancelled request, a removed listener).
     void drop() {
-        if (!kept_) return;
-        kept_->dropped = true;
-        kept_->callback.drop();
+        if (kept_) kept_->drop();
     }
 
 private:
@@ -65,6 +63,11 @@ private:
     struct Slot {
         Callback callback;
         bool dropped = false;
+        int calling = 0;  // a drop during a call lets go once the call returns
+        void drop() {
+            dropped = true;
+            if (!calling) callback.drop();
+        }
     };
     std::shared_ptr<Slot> kept_;
 };
