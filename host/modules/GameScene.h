@@ -65,6 +65,7 @@ public:
     // A picture holder of no scene showing a picture file (the app's own or of the download cache), held by its
     // creator; null, with a log line, for any other file. Null while withheld.
     std::shared_ptr<Entity> createPicHolder(const runtime::Value& path) {
+        if (!offers(kCreatePicHolder)) return nullptr;
         return journalled("createPicHolder", &GameScene::doCreatePicHolder, path);
     }
 

@@ -113,7 +113,6 @@ void FrameGameScene::doRemoveFromManager(const std::shared_ptr<Scene>& given) {
 }
 
 std::shared_ptr<Entity> FrameGameScene::doCreatePicHolder(const Value& path) {
-    if (!offers(kCreatePicHolder)) return nullptr;
     std::string why;
     auto file = world_->pictureFile(path.isString() ? path.asString() : std::string(), why);
     if (!file) {
