@@ -193,7 +193,7 @@ TEST_F(EventsUtilsTest, DialogActionsWithoutTheirDataStillClose) {
     auto view = std::make_shared<View>();
     auto utils = utilsFor(Value(view));  // no machine, no event name
     host.removeModule("AppResources");
-    host.appConfig()->set("rateUsUrl", "https://example.com/rate");
+    host.module<host::DesktopAppConfig>()->set("rateUsUrl", "https://example.com/rate");
     wire(Value(utils));
     host.journal().clear();
     press("playNow");
@@ -202,7 +202,7 @@ TEST_F(EventsUtilsTest, DialogActionsWithoutTheirDataStillClose) {
     EXPECT_EQ(dispatchedIds(), (Lines{"OPEN_THE_EVENT_"}));
     EXPECT_EQ(launched(), (Lines{"https://example.com/rate"}));
 
-    host.appConfig()->set("rateUsUrl", Value());
+    host.module<host::DesktopAppConfig>()->set("rateUsUrl", Value());
     host.clearPrinted();
     press("upgradeNow");
     EXPECT_EQ(launched().size(), 1u);

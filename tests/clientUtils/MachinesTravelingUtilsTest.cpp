@@ -59,7 +59,7 @@ struct TravelTest : ::testing::Test, testutil::PackageHost {
     void go(const std::string& ui, std::optional<std::string> venue = std::nullopt) {
         host.call(caller, [&] { travel::travelToMachine(ui, venue, Value("event_dialog")); });
     }
-    Value flag() { return host.appConfig()->value("leftGameToSwitchGame"); }
+    Value flag() { return host.module<host::DesktopAppConfig>()->value("leftGameToSwitchGame"); }
     size_t count(const char* module, const char* call) const { return host.journal().callsOf(module, call).size(); }
     // The ids of the events sent on the bus, in order.
     std::vector<std::string> sent() const {

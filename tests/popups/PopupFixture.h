@@ -77,13 +77,14 @@ struct PopupFixture : ::testing::Test {
     // "feature/context/action" of every analytics report, in order.
     std::vector<std::string> reportNames() const {
         std::vector<std::string> out;
-        for (const auto& r : host.analytics()->reports()) out.push_back(r.feature + "/" + r.context + "/" + r.action);
+        for (const auto& r : host.module<host::DesktopAnalytics>()->reports())
+            out.push_back(r.feature + "/" + r.context + "/" + r.action);
         return out;
     }
     // The parameters of the last report of that action, or null.
     TableRef paramsOf(const std::string& action) const {
         TableRef out;
-        for (const auto& r : host.analytics()->reports())
+        for (const auto& r : host.module<host::DesktopAnalytics>()->reports())
             if (r.action == action) out = r.params;
         return out;
     }

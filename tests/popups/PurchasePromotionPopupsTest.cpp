@@ -21,8 +21,8 @@ struct PurchasePromotionPopupsTest : PopupFixture {
 };
 
 TEST_F(PurchasePromotionPopupsTest, InnerGameReportsThePromotionAndPlayOpensTheMachine) {
-    host.analytics()->values().gameBrand = "Lucky Reels";
-    host.analytics()->values().xp = 10;
+    host.module<host::DesktopAnalytics>()->values().gameBrand = "Lucky Reels";
+    host.module<host::DesktopAnalytics>()->values().xp = 10;
     auto record = Table::record({{"gameId", "reels7"},
                                  {"flowId", "f1"},
                                  {"sourceName", "portal"},
@@ -70,7 +70,7 @@ TEST_F(PurchasePromotionPopupsTest, SlotComingSoonReportsTheChoiceAndCloses) {
     };
     for (const auto& [button, report] : cases) {
         SCOPED_TRACE(button);
-        size_t before = host.analytics()->reports().size();
+        size_t before = host.module<host::DesktopAnalytics>()->reports().size();
         host.journal().clear();
         show("SlotComingSoonPopup", Table::record({{"gameBrand", "Gold Rush"}}));
         ASSERT_TRUE(press(button));
@@ -78,7 +78,7 @@ TEST_F(PurchasePromotionPopupsTest, SlotComingSoonReportsTheChoiceAndCloses) {
         EXPECT_EQ(std::vector<std::string>(names.begin() + before, names.end()),
                   (std::vector<std::string>{"comingSoonSlot/iso/viewDialog", report}));
         for (size_t i = before; i < names.size(); ++i) {
-            const auto& params = host.analytics()->reports()[i].params;
+            const auto& params = host.module<host::DesktopAnalytics>()->reports()[i].params;
             EXPECT_EQ(params->count(), 1u);
             EXPECT_EQ(params->get("gameBrand"), Value("Gold Rush"));
         }
@@ -93,12 +93,12 @@ TEST_F(PurchasePromotionPopupsTest, SlotComingSoonReportsTheChoiceAndCloses) {
 struct PurchaseSuccessTest : PurchasePromotionPopupsTest {
     PurchaseSuccessTest() {
         scenes->setAssetRoot(std::string(ORVO_TEST_DATA) + "/app");
-        host.appConfig()->setProperty("velmarEnabled", true);
+        host.module<host::DesktopAppConfig>()->setProperty("velmarEnabled", true);
         host.settings().sales.velmarPreviousStatus =
             Value(Table::record({{"success", true}, {"status", Value(Table::record({{"tier", 2}}))}}));
-        host.analytics()->values().xp = 10;
-        host.analytics()->values().casinoLevel = 7;
-        host.analytics()->values().balance = 555;
+        host.module<host::DesktopAnalytics>()->values().xp = 10;
+        host.module<host::DesktopAnalytics>()->values().casinoLevel = 7;
+        host.module<host::DesktopAnalytics>()->values().balance = 555;
     }
     static TableRef purchase(std::initializer_list<std::pair<Value, Value>> fields = {}) {
         auto record = Table::record({{"itemAmount", 4000},
@@ -125,7 +125,7 @@ struct PurchaseSuccessTest : PurchasePromotionPopupsTest {
     }
     std::vector<const host::DesktopAnalytics::Report*> finance() const {
         std::vector<const host::DesktopAnalytics::Report*> out;
-        for (const auto& r : host.analytics()->reports())
+        for (const auto& r : host.module<host::DesktopAnalytics>()->reports())
             if (r.call == "reportFinanceAnalytics") out.push_back(&r);
         return out;
     }
@@ -286,7 +286,8 @@ TEST_F(PurchaseSuccessTest, WithoutTheProgrammeItsPreviousStatusOrPointsThereAre
         bool sceneLoaded;
     };
     const Case cases[] = {
-        {"switched off", [&] { host.appConfig()->setProperty("velmarEnabled", false); }, 120, false},
+        {"switched off", [&] { host.module<host::DesktopAppConfig>()->setProperty("velmarEnabled", false); }, 120,
+         false},
         {"a failed previous status",
          [&] {
              sales.velmarPreviousStatus = Value(Table::record({{"success", false}}));
@@ -308,7 +309,7 @@ TEST_F(PurchaseSuccessTest, WithoutTheProgrammeItsPreviousStatusOrPointsThereAre
         EXPECT_TRUE(host.printed().empty());
         ASSERT_TRUE(press("ok"));
         EXPECT_FALSE(scenes->getSceneById(Value("velmarWidgetsSuccessPopup")));
-        host.appConfig()->setProperty("velmarEnabled", true);
+        host.module<host::DesktopAppConfig>()->setProperty("velmarEnabled", true);
         sales.velmarPreviousStatus =
             Value(Table::record({{"success", true}, {"status", Value(Table::record({{"tier", 2}}))}}));
     }

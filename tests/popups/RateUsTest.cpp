@@ -15,9 +15,9 @@ struct RateUsTest : PopupFixture {
     RateUsTest() {
         settings->appVersion = "3.2.1";
         host.addModule(std::make_shared<host::DesktopPlatformAppData>(host.journal(), settings));
-        host.analytics()->values().xp = 50;
-        host.analytics()->values().balance = 7000;
-        host.analytics()->values().casinoLevel = 4;
+        host.module<host::DesktopAnalytics>()->values().xp = 50;
+        host.module<host::DesktopAnalytics>()->values().balance = 7000;
+        host.module<host::DesktopAnalytics>()->values().casinoLevel = 4;
     }
     void open(const TableRef& extra = Table::make()) {
         auto record = Table::record({{"flowId", "f9"},
