@@ -16,9 +16,6 @@
 
 namespace host {
 
-// Base of the host's named modules: host data to the runtime, named as the system names them, and journalled.
-// Each interface names itself once, as `kName`, which typed lookups (`Host::module<T>()`,
-// `ScriptState::bind<T>()`) use.
 // The handles a module gives out that call back into it (a timer's kill, a chain's addTweenToChain). Each handle
 // holds a Link, which reaches the module while it lives; the module keeps its Handles as its last member, so when
 // it goes every link is cut first and a handle that outlives it never reaches it. A handle that goes first
@@ -58,6 +55,9 @@ private:
     std::unordered_set<Link*> links_;
 };
 
+// Base of the host's named modules: host data to the runtime, named as the system names them, and journalled.
+// Each interface names itself once, as `kName`, which typed lookups (`Host::module<T>()`,
+// `ScriptState::bind<T>()`) use.
 class HostModule : public runtime::Object {
 public:
     HostModule(std::string_view name, Journal& journal) : name_(name), journal_(&journal) {}
