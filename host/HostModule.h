@@ -55,10 +55,53 @@ private:
     std::unordered_set<Link*> links_;
 };
 
+// How arguments stand in the journal, for the modules and the handles that journal their calls.
+class JournalValues {
+protected:
+    // How an argument stands in the journal; Journal::record snapshots tables and names objects by identity. A
+    // type may say for itself, with `journalValue()`: an argument only the journal shows (a call's sender, say)
+    // is such a type, made at no cost and read only while the journal is on.
+    template <class T>
+    static runtime::Value journalArg(const T& v) {
+        if constexpr (requires { v.journalValue(); })
+            return v.journalValue();
+        else
+            return runtime::Value(v);
+    }
+    template <class T>
+    static runtime::Value journalArg(const std::optional<T>& v) {
+        return v ? journalArg(*v) : runtime::Value();
+    }
+    static runtime::Value journalArg(const std::vector<std::string>& list) {
+        auto t = runtime::Table::make();
+        for (const auto& item : list) t->append(item);
+        return runtime::Value(t);
+    }
+    // Script arguments taken as they came (runtime::Args) are journalled one by one.
+    template <class... A>
+    static runtime::Values journalArgs(const A&... args) {
+        runtime::Values out;
+        out.reserve(sizeof...(A));
+        (journalInto(out, args), ...);
+        return out;
+    }
+    template <class T>
+    static void journalInto(runtime::Values& out, const T& v) {
+        out.push_back(journalArg(v));
+    }
+    static void journalInto(runtime::Values& out, runtime::Args args) {
+        out.insert(out.end(), args.begin(), args.end());
+    }
+    static runtime::Values trimmed(runtime::Values args) {
+        while (!args.empty() && args.back().isNil()) args.pop_back();
+        return args;
+    }
+};
+
 // Base of the host's named modules: host data to the runtime, named as the system names them, and journalled.
 // Each interface names itself once, as `kName`, which typed lookups (`Host::module<T>()`,
 // `ScriptState::bind<T>()`) use.
-class HostModule : public runtime::Object {
+class HostModule : public runtime::Object, protected JournalValues {
 public:
     HostModule(std::string_view name, Journal& journal) : name_(name), journal_(&journal) {}
 
@@ -117,45 +160,6 @@ protected:
         return (static_cast<const C*>(this)->*impl)(std::forward<A>(args)...);
     }
 
-    // How an argument stands in the journal; Journal::record snapshots tables and names objects by identity. A
-    // type may say for itself, with `journalValue()`: an argument only the journal shows (a call's sender, say)
-    // is such a type, made at no cost and read only while the journal is on.
-    template <class T>
-    static runtime::Value journalArg(const T& v) {
-        if constexpr (requires { v.journalValue(); })
-            return v.journalValue();
-        else
-            return runtime::Value(v);
-    }
-    template <class T>
-    static runtime::Value journalArg(const std::optional<T>& v) {
-        return v ? journalArg(*v) : runtime::Value();
-    }
-    static runtime::Value journalArg(const std::vector<std::string>& list) {
-        auto t = runtime::Table::make();
-        for (const auto& item : list) t->append(item);
-        return runtime::Value(t);
-    }
-    // Script arguments taken as they came (runtime::Args) are journalled one by one.
-    template <class... A>
-    static runtime::Values journalArgs(const A&... args) {
-        runtime::Values out;
-        out.reserve(sizeof...(A));
-        (journalInto(out, args), ...);
-        return out;
-    }
-    template <class T>
-    static void journalInto(runtime::Values& out, const T& v) {
-        out.push_back(journalArg(v));
-    }
-    static void journalInto(runtime::Values& out, runtime::Args args) {
-        out.insert(out.end(), args.begin(), args.end());
-    }
-    static runtime::Values trimmed(runtime::Values args) {
-        while (!args.empty() && args.back().isNil()) args.pop_back();
-        return args;
-    }
-
     // What an implementation notes beyond its calls (a host-side effect the tests look for).
     void record(std::string_view call, const runtime::Values& args = {}) const { journal_->record(name_, call, args); }
     // For hot calls: their arguments are only built while the journal is on.
@@ -166,6 +170,30 @@ private:
     Journal* journal_;
     std::vector<std::string_view> optional_;
     std::vector<std::string> withheld_;
+};
+
+// Base of the handles scripts hold on host objects (Entity, Scene): each public call is journalled under the
+// handle's module, the handle first, then runs the protected virtual, as a module's. The journal is the live
+// host's: a handle that outlives its host, or one of none (a fake), journals nothing.
+template <class H>
+class JournalledHandle : public runtime::Object, protected JournalValues {
+public:
+    explicit JournalledHandle(std::string_view module) : module_(module) {}
+    std::string_view className() const override { return module_; }
+    bool isHostData() const override { return true; }
+
+protected:
+    virtual Journal* handleJournal() const { return nullptr; }
+
+    template <class C, class R, class... P, class... A>
+    R journalled(std::string_view call, R (C::*impl)(P...), A&&... args) {
+        if (Journal* journal = handleJournal(); journal && journal->enabled())
+            journal->record(module_, call, journalArgs(runtime::Value(self<H>()), args...));
+        return (static_cast<C*>(this)->*impl)(std::forward<A>(args)...);
+    }
+
+private:
+    std::string_view module_;
 };
 
 }  // namespace host

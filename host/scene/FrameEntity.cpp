@@ -51,11 +51,13 @@ bool namedPoint(const std::string& name, double& fx, double& fy) {
 
 // ---- plumbing
 
-bool FrameEntity::enter(std::string_view call, runtime::Values args) {
+Journal* FrameEntity::handleJournal() const {
     auto w = world();
-    if (!w) return false;
-    args.insert(args.begin(), Value(self<Entity>()));
-    w->record("Entity", call, std::move(args));
+    return w ? &w->journal() : nullptr;
+}
+
+bool FrameEntity::live(std::string_view call) {
+    if (!world()) return false;
     if (released_) {
         complain(call, "released entity");
         return false;
@@ -198,33 +200,26 @@ void FrameEntity::anchorAt(const Anchor& a) {
 
 // ---- identity and references
 
-bool FrameEntity::isValid() {
-    auto w = world();
-    if (w) w->record("Entity", "isValid", {Value(self<Entity>())});
-    return w && !released_;
-}
+bool FrameEntity::doIsValid() { return world() && !released_; }
 
-Value FrameEntity::id() {
-    if (auto w = world()) w->record("Entity", "id", {Value(self<Entity>())});
-    return props_.id;
-}
+Value FrameEntity::doId() { return props_.id; }
 
-Value FrameEntity::parentId() {
-    if (!enter("parentId")) return {};
+Value FrameEntity::doParentId() {
+    if (!live("parentId")) return {};
     return eventRecord()->get("parentId");
 }
 
-std::shared_ptr<Scene> FrameEntity::getScene() {
-    if (!enter("getScene")) return nullptr;
+std::shared_ptr<Scene> FrameEntity::doGetScene() {
+    if (!live("getScene")) return nullptr;
     return scene_.lock();
 }
 
-std::shared_ptr<Entity> FrameEntity::get(const Value& childId) {
-    if (!enter("get", {childId})) return nullptr;
+std::shared_ptr<Entity> FrameEntity::doGet(const Value& childId) {
+    if (!live("get")) return nullptr;
     return find(childId);
 }
 
-TableRef FrameEntity::getAll(const Value& prefix) { return enter("getAll", {prefix}) ? collect(prefix) : nullptr; }
+TableRef FrameEntity::doGetAll(const Value& prefix) { return live("getAll") ? collect(prefix) : nullptr; }
 
 TableRef FrameEntity::collect(const Value& prefix) {
     auto wanted = idText(prefix);
@@ -241,8 +236,8 @@ TableRef FrameEntity::collect(const Value& prefix) {
     return out->empty() ? nullptr : out;
 }
 
-void FrameEntity::addChild(const std::shared_ptr<Entity>& given) {
-    if (!enter("addChild", {Value(given)})) return;
+void FrameEntity::doAddChild(const std::shared_ptr<Entity>& given) {
+    if (!live("addChild")) return;
     auto child = std::dynamic_pointer_cast<FrameEntity>(given);
     if (!child || child->released_ || child->world_.lock() != world() || child->root_) {
         complain("addChild", given ? "the child is released" : "no child given");
@@ -257,8 +252,8 @@ void FrameEntity::addChild(const std::shared_ptr<Entity>& given) {
     world()->tree.attach(*this, child);
 }
 
-void FrameEntity::removeChild(const std::shared_ptr<Entity>& given) {
-    if (!enter("removeChild", {Value(given)})) return;
+void FrameEntity::doRemoveChild(const std::shared_ptr<Entity>& given) {
+    if (!live("removeChild")) return;
     auto child = std::dynamic_pointer_cast<FrameEntity>(given);
     if (!child || child->parent_.lock().get() != this) {
         complain("removeChild", "not a child of this entity");
@@ -269,8 +264,8 @@ void FrameEntity::removeChild(const std::shared_ptr<Entity>& given) {
     w->tree.dropRef(*child);
 }
 
-void FrameEntity::removeFromParent() {
-    if (!enter("removeFromParent")) return;
+void FrameEntity::doRemoveFromParent() {
+    if (!live("removeFromParent")) return;
     if (parent_.expired()) {
         complain("removeFromParent", "no parent");
         return;
@@ -281,12 +276,12 @@ void FrameEntity::removeFromParent() {
     w->tree.dropRef(*this);
 }
 
-void FrameEntity::addRef() {
-    if (enter("addRef")) ++refs_;
+void FrameEntity::doAddRef() {
+    if (live("addRef")) ++refs_;
 }
 
-void FrameEntity::release() {
-    if (!enter("release")) return;
+void FrameEntity::doRelease() {
+    if (!live("release")) return;
     if (root_) {
         complain("release", "the top of a scene goes with its scene");
         return;
@@ -297,49 +292,49 @@ void FrameEntity::release() {
 
 // ---- look and place
 
-bool FrameEntity::visible() { return enter("visible") && props_.visible; }
+bool FrameEntity::doVisible() { return live("visible") && props_.visible; }
 
-void FrameEntity::visible(const Value& shown) {
-    if (enter("visible", {shown})) props_.visible = shown.truthy();
+void FrameEntity::doSetVisible(const Value& shown) {
+    if (live("visible")) props_.visible = shown.truthy();
 }
 
-double FrameEntity::alpha() { return enter("alpha") ? props_.alpha : 0; }
+double FrameEntity::doAlpha() { return live("alpha") ? props_.alpha : 0; }
 
-void FrameEntity::alpha(const Value& value) {
-    if (!enter("alpha", {value})) return;
+void FrameEntity::doSetAlpha(const Value& value) {
+    if (!live("alpha")) return;
     if (auto n = numbers<1>("alpha", {value}, "a number")) {
         world()->clock.stopTween(*this, SceneClock::kAlpha);
         props_.alpha = (*n)[0];
     }
 }
 
-double FrameEntity::x() { return enter("x") ? props_.x / unit().w : 0; }
+double FrameEntity::doX() { return live("x") ? props_.x / unit().w : 0; }
 
-void FrameEntity::x(const Value& value) {
-    if (!enter("x", {value})) return;
+void FrameEntity::doSetX(const Value& value) {
+    if (!live("x")) return;
     if (auto n = numbers<1>("x", {value}, "a number")) {
         world()->clock.stopTween(*this, SceneClock::kPosition);
         props_.x = (*n)[0] * unit().w;
     }
 }
 
-double FrameEntity::y() { return enter("y") ? props_.y / unit().h : 0; }
+double FrameEntity::doY() { return live("y") ? props_.y / unit().h : 0; }
 
-void FrameEntity::y(const Value& value) {
-    if (!enter("y", {value})) return;
+void FrameEntity::doSetY(const Value& value) {
+    if (!live("y")) return;
     if (auto n = numbers<1>("y", {value}, "a number")) {
         world()->clock.stopTween(*this, SceneClock::kPosition);
         props_.y = (*n)[0] * unit().h;
     }
 }
 
-TableRef FrameEntity::position() {
-    if (!enter("position")) return nullptr;
+TableRef FrameEntity::doPosition() {
+    if (!live("position")) return nullptr;
     return xy(props_.x / unit().w, props_.y / unit().h);
 }
 
-void FrameEntity::position(const Value& x, const Value& y) {
-    if (!enter("position", {x, y})) return;
+void FrameEntity::doSetPosition(const Value& x, const Value& y) {
+    if (!live("position")) return;
     if (auto n = numbers<2>("position", {x, y}, "a position")) {
         world()->clock.stopTween(*this, SceneClock::kPosition);
         props_.x = (*n)[0] * unit().w;
@@ -347,36 +342,36 @@ void FrameEntity::position(const Value& x, const Value& y) {
     }
 }
 
-TableRef FrameEntity::getAbsolutePosition() {
-    if (!enter("getAbsolutePosition")) return nullptr;
+TableRef FrameEntity::doGetAbsolutePosition() {
+    if (!live("getAbsolutePosition")) return nullptr;
     double px = props_.pivotX * props_.w, py = props_.pivotY * props_.h;
     toScene().apply(px, py);
     return xy(px / unit().w, py / unit().h);
 }
 
-TableRef FrameEntity::size() {
-    if (!enter("size")) return nullptr;
+TableRef FrameEntity::doSize() {
+    if (!live("size")) return nullptr;
     return wh(props_.w, props_.h);
 }
 
-void FrameEntity::setSize(const Value& w, const Value& h) {
-    if (!enter("setSize", {w, h})) return;
+void FrameEntity::doSetSize(const Value& w, const Value& h) {
+    if (!live("setSize")) return;
     if (auto n = numbers<2>("setSize", {w, h}, "a size")) {
         props_.w = (*n)[0];
         props_.h = (*n)[1];
     }
 }
 
-double FrameEntity::width() { return enter("width") ? props_.w : 0; }
-double FrameEntity::height() { return enter("height") ? props_.h : 0; }
+double FrameEntity::doWidth() { return live("width") ? props_.w : 0; }
+double FrameEntity::doHeight() { return live("height") ? props_.h : 0; }
 
-TableRef FrameEntity::scale() {
-    if (!enter("scale")) return nullptr;
+TableRef FrameEntity::doScale() {
+    if (!live("scale")) return nullptr;
     return wh(props_.scaleW, props_.scaleH);
 }
 
-void FrameEntity::scale(const Value& w, const Value& h) {
-    if (!enter("scale", {w, h})) return;
+void FrameEntity::doSetScale(const Value& w, const Value& h) {
+    if (!live("scale")) return;
     if (auto n = numbers<2>("scale", {w, h.isNil() ? w : h}, "a scale")) {
         world()->clock.stopTween(*this, SceneClock::kScale);
         props_.scaleW = (*n)[0];
@@ -384,38 +379,37 @@ void FrameEntity::scale(const Value& w, const Value& h) {
     }
 }
 
-TableRef FrameEntity::pivot() {
-    if (!enter("pivot")) return nullptr;
+TableRef FrameEntity::doPivot() {
+    if (!live("pivot")) return nullptr;
     return xy(props_.pivotX, props_.pivotY);
 }
 
-void FrameEntity::setPivot(const Value& x, const Value& y) {
-    if (!enter("setPivot", {x, y})) return;
+void FrameEntity::doSetPivot(const Value& x, const Value& y) {
+    if (!live("setPivot")) return;
     if (auto n = numbers<2>("setPivot", {x, y}, "a pivot")) {
         props_.pivotX = (*n)[0];
         props_.pivotY = (*n)[1];
     }
 }
 
-TableRef FrameEntity::getBounds() {
-    if (!enter("getBounds")) return nullptr;
+TableRef FrameEntity::doGetBounds() {
+    if (!live("getBounds")) return nullptr;
     Rect r = bounds();
     Size u = unit();
     return Table::record({{"x", r.x / u.w}, {"y", r.y / u.h}, {"w", r.w / u.w}, {"h", r.h / u.h}});
 }
 
-double FrameEntity::getZOrder() { return enter("getZOrder") ? props_.z : 0; }
+double FrameEntity::doGetZOrder() { return live("getZOrder") ? props_.z : 0; }
 
-void FrameEntity::setZOrder(const Value& z) {
-    if (!enter("setZOrder", {z})) return;
+void FrameEntity::doSetZOrder(const Value& z) {
+    if (!live("setZOrder")) return;
     if (auto n = numbers<1>("setZOrder", {z}, "a number")) props_.z = (*n)[0];
 }
 
-double FrameEntity::getLayer() { return enter("getLayer") ? props_.layer : 0; }
+double FrameEntity::doGetLayer() { return live("getLayer") ? props_.layer : 0; }
 
-void FrameEntity::anchorTo(std::string_view call, const Value& point, const Value& dx, const Value& dy,
-                           const Value& flag, bool percent) {
-    if (!enter(call, {point, dx, dy, flag})) return;
+void FrameEntity::anchorTo(std::string_view call, const Value& point, const Value& dx, const Value& dy, bool percent) {
+    if (!live(call)) return;
     Anchor a;
     if (!point.isString() || !namedPoint(point.asString(), a.fx, a.fy)) {
         complain(call, quoted(point) + " names no point of an entity");
@@ -430,18 +424,18 @@ void FrameEntity::anchorTo(std::string_view call, const Value& point, const Valu
     anchorAt(a);
 }
 
-void FrameEntity::anchorToPointWithPercentageOffset(const Value& point, const Value& dx, const Value& dy,
-                                                    const Value& flag) {
-    anchorTo("anchorToPointWithPercentageOffset", point, dx, dy, flag, true);
+void FrameEntity::doAnchorToPointWithPercentageOffset(const Value& point, const Value& dx, const Value& dy,
+                                                      const Value& /*flag*/) {
+    anchorTo("anchorToPointWithPercentageOffset", point, dx, dy, true);
 }
 
-void FrameEntity::anchorToPointWithPixelOffset(const Value& point, const Value& dx, const Value& dy,
-                                               const Value& flag) {
-    anchorTo("anchorToPointWithPixelOffset", point, dx, dy, flag, false);
+void FrameEntity::doAnchorToPointWithPixelOffset(const Value& point, const Value& dx, const Value& dy,
+                                                 const Value& /*flag*/) {
+    anchorTo("anchorToPointWithPixelOffset", point, dx, dy, false);
 }
 
-void FrameEntity::anchorTemplateChildren() {
-    if (!enter("anchorTemplateChildren")) return;
+void FrameEntity::doAnchorTemplateChildren() {
+    if (!live("anchorTemplateChildren")) return;
     // Parents first: a child's anchor reads its parent's size, not its place.
     std::vector<FrameEntity*> todo{this};
     while (!todo.empty()) {
@@ -456,23 +450,23 @@ void FrameEntity::anchorTemplateChildren() {
 
 void FrameEntity::setStateNow(const std::string& stateId) { world()->clock.startState(*this, stateId); }
 
-void FrameEntity::setState(const Value& stateId) {
-    if (enter("setState", {stateId}) && !trySetState(stateId)) complain("setState", "no state " + quoted(stateId));
+void FrameEntity::doSetState(const Value& stateId) {
+    if (live("setState") && !trySetState(stateId)) complain("setState", "no state " + quoted(stateId));
 }
 
-Value FrameEntity::getState() {
-    if (!enter("getState") || !run_.state) return {};
+Value FrameEntity::doGetState() {
+    if (!live("getState") || !run_.state) return {};
     return *run_.state;
 }
 
-bool FrameEntity::hasState(const Value& stateId) {
-    if (!enter("hasState", {stateId})) return false;
+bool FrameEntity::doHasState(const Value& stateId) {
+    if (!live("hasState")) return false;
     auto wanted = idText(stateId);
     return wanted && states_ && states_->count(*wanted) > 0;
 }
 
-void FrameEntity::addStateEndEventListener(const Value& owner, const runtime::FunctionRef& callback) {
-    if (!enter("addStateEndEventListener", {owner, Value(callback)})) return;
+void FrameEntity::doAddStateEndEventListener(const Value& owner, const runtime::FunctionRef& callback) {
+    if (!live("addStateEndEventListener")) return;
     if (!callback) {
         complain("addStateEndEventListener", "no callback");
         return;
@@ -481,12 +475,12 @@ void FrameEntity::addStateEndEventListener(const Value& owner, const runtime::Fu
     stateEnd_ = w ? w->host().keepCurrent(owner, callback) : KeptCallback();
 }
 
-void FrameEntity::removeStateEndEventListener() {
-    if (enter("removeStateEndEventListener")) stateEnd_ = {};
+void FrameEntity::doRemoveStateEndEventListener() {
+    if (live("removeStateEndEventListener")) stateEnd_ = {};
 }
 
-void FrameEntity::playAnimations(const Value& animationId, const Value& findBeforePlaying) {
-    if (!enter("playAnimations", {animationId, findBeforePlaying})) return;
+void FrameEntity::doPlayAnimations(const Value& animationId, const Value& /*findBeforePlaying*/) {
+    if (!live("playAnimations")) return;
     auto wanted = idText(animationId);
     std::vector<std::shared_ptr<FrameEntity>> players;
     std::vector<std::shared_ptr<FrameEntity>> todo{self<FrameEntity>()};
@@ -507,29 +501,29 @@ bool FrameEntity::trySetState(const Value& stateId) {
     return true;
 }
 
-void FrameEntity::setChildState(const Value& childId, const Value& stateId) {
-    if (!enter("setChildState", {childId, stateId})) return;
+void FrameEntity::doSetChildState(const Value& childId, const Value& stateId) {
+    if (!live("setChildState")) return;
     auto child = named("setChildState", childId, "child");
     if (child && !child->trySetState(stateId))
         complain("setChildState", quoted(childId) + " has no state " + quoted(stateId));
 }
 
-Value FrameEntity::getChildState(const Value& childId) {
-    if (!enter("getChildState", {childId})) return {};
+Value FrameEntity::doGetChildState(const Value& childId) {
+    if (!live("getChildState")) return {};
     auto child = named("getChildState", childId, "child");
     return child && child->run_.state ? Value(*child->run_.state) : Value();
 }
 
-void FrameEntity::setChildVisible(const Value& childId, const Value& shown) {
-    if (!enter("setChildVisible", {childId, shown})) return;
+void FrameEntity::doSetChildVisible(const Value& childId, const Value& shown) {
+    if (!live("setChildVisible")) return;
     if (auto child = named("setChildVisible", childId, "child")) child->props_.visible = shown.truthy();
 }
 
 // ---- buttons
 
-void FrameEntity::addEventListener(const Value& buttonId, const Value& owner, const runtime::FunctionRef& callback,
-                                   const Value& listenerId) {
-    if (!enter("addEventListener", {buttonId, owner, Value(callback), listenerId})) return;
+void FrameEntity::doAddEventListener(const Value& buttonId, const Value& owner, const runtime::FunctionRef& callback,
+                                     const Value& listenerId) {
+    if (!live("addEventListener")) return;
     auto button = named("addEventListener", buttonId, "button");
     if (!button) return;
     if (!callback) {
@@ -540,23 +534,23 @@ void FrameEntity::addEventListener(const Value& buttonId, const Value& owner, co
     if (auto events = world()->events()) events->listenToButton(button->key_, owner, callback, listenerId);
 }
 
-void FrameEntity::removeButtonClickEventListener(const Value& buttonId) {
-    if (!enter("removeButtonClickEventListener", {buttonId})) return;
+void FrameEntity::doRemoveButtonClickEventListener(const Value& buttonId) {
+    if (!live("removeButtonClickEventListener")) return;
     auto button = buttonId.isNil() ? self<FrameEntity>() : named("removeButtonClickEventListener", buttonId, "button");
     if (!button) return;
     if (auto events = world()->events()) events->removeButtonListeners(button->key_);
 }
 
-void FrameEntity::setButtonLabel(const Value& buttonId, const Value& label) {
-    if (!enter("setButtonLabel", {buttonId, label})) return;
+void FrameEntity::doSetButtonLabel(const Value& buttonId, const Value& label) {
+    if (!live("setButtonLabel")) return;
     if (auto button = named("setButtonLabel", buttonId, "button")) {
         button->props_.text = runtime::toText(label);
         button->props_.number.reset();
     }
 }
 
-void FrameEntity::setButtonState(const Value& stateOrButtonId, const Value& state) {
-    if (!enter("setButtonState", {stateOrButtonId, state})) return;
+void FrameEntity::doSetButtonState(const Value& stateOrButtonId, const Value& state) {
+    if (!live("setButtonState")) return;
     auto button = state.isNil() ? self<FrameEntity>() : named("setButtonState", stateOrButtonId, "button");
     auto wanted = idText(state.isNil() ? stateOrButtonId : state);
     if (!button) return;
@@ -567,12 +561,12 @@ void FrameEntity::setButtonState(const Value& stateOrButtonId, const Value& stat
     button->props_.buttonState = *wanted;
 }
 
-Value FrameEntity::getButtonState() { return enter("getButtonState") ? Value(props_.buttonState) : Value(); }
+Value FrameEntity::doGetButtonState() { return live("getButtonState") ? Value(props_.buttonState) : Value(); }
 
 // ---- texts
 
-void FrameEntity::setStringWithParams(const Value& text, const Value& flag, const Value& charSpacing) {
-    if (!enter("setStringWithParams", {text, flag, charSpacing})) return;
+void FrameEntity::doSetStringWithParams(const Value& text, const Value& /*flag*/, const Value& charSpacing) {
+    if (!live("setStringWithParams")) return;
     if (text.isNil()) {
         complain("setStringWithParams", "no text given");
         return;
@@ -588,9 +582,9 @@ void FrameEntity::showNumber(double n) {
     props_.text = numberShown(n);
 }
 
-void FrameEntity::setNumberWithParams(const Value& number, const Value& flag, const Value& charSpacing,
-                                      const Value& flag2) {
-    if (!enter("setNumberWithParams", {number, flag, charSpacing, flag2})) return;
+void FrameEntity::doSetNumberWithParams(const Value& number, const Value& /*flag*/, const Value& charSpacing,
+                                        const Value& /*flag2*/) {
+    if (!live("setNumberWithParams")) return;
     auto n = numbers<1>("setNumberWithParams", {number}, "a number");
     if (!n) return;
     world()->clock.stopTween(*this, SceneClock::kNumber);
@@ -598,17 +592,17 @@ void FrameEntity::setNumberWithParams(const Value& number, const Value& flag, co
     if (charSpacing.isNumber()) props_.charSpacing = charSpacing.asNumber();
 }
 
-void FrameEntity::setNumberWithTween(const Value& target, const Value& seconds, const Value& params) {
-    if (!enter("setNumberWithTween", {target, seconds, params})) return;
+void FrameEntity::doSetNumberWithTween(const Value& target, const Value& seconds, const Value& params) {
+    if (!live("setNumberWithTween")) return;
     tween("setNumberWithTween", SceneClock::kNumber, target, {}, seconds, runtime::field(params, "easeFunc"));
 }
 
-void FrameEntity::setMultiLine(const Value& on) {
-    if (enter("setMultiLine", {on})) props_.multiLine = on.truthy();
+void FrameEntity::doSetMultiLine(const Value& on) {
+    if (live("setMultiLine")) props_.multiLine = on.truthy();
 }
 
-void FrameEntity::setChildLabel(const Value& childId, const Value& text) {
-    if (!enter("setChildLabel", {childId, text})) return;
+void FrameEntity::doSetChildLabel(const Value& childId, const Value& text) {
+    if (!live("setChildLabel")) return;
     auto child = find(childId);
     if (!child) {
         complain("setChildLabel", "no child " + quoted(childId));
@@ -619,33 +613,33 @@ void FrameEntity::setChildLabel(const Value& childId, const Value& text) {
     child->props_.number.reset();
 }
 
-Value FrameEntity::getText() {
-    if (!enter("getText") || !props_.text) return {};
+Value FrameEntity::doGetText() {
+    if (!live("getText") || !props_.text) return {};
     return *props_.text;
 }
 
-double FrameEntity::getCharSpacing() { return enter("getCharSpacing") ? props_.charSpacing : 0; }
+double FrameEntity::doGetCharSpacing() { return live("getCharSpacing") ? props_.charSpacing : 0; }
 
-void FrameEntity::setCharSpacing(const Value& spacing) {
-    if (!enter("setCharSpacing", {spacing})) return;
+void FrameEntity::doSetCharSpacing(const Value& spacing) {
+    if (!live("setCharSpacing")) return;
     if (auto n = numbers<1>("setCharSpacing", {spacing}, "a number")) props_.charSpacing = (*n)[0];
 }
 
-double FrameEntity::getCharSpacingByEntity(const Value& entityId) {
-    if (!enter("getCharSpacingByEntity", {entityId})) return 0;
+double FrameEntity::doGetCharSpacingByEntity(const Value& entityId) {
+    if (!live("getCharSpacingByEntity")) return 0;
     auto entity = findSelfOrBelow(entityId);
     return entity ? entity->props_.fileCharSpacing : 0;
 }
 
-double FrameEntity::getTextWidth() {
-    if (!enter("getTextWidth") || !props_.text) return 0;
+double FrameEntity::doGetTextWidth() {
+    if (!live("getTextWidth") || !props_.text) return 0;
     double n = static_cast<double>(characters(*props_.text));
     return n * props_.charWidth + (n > 1 ? (n - 1) * props_.charSpacing : 0);
 }
 
 // ---- pictures
 
-bool FrameEntity::isPicHolder() { return enter("isPicHolder") && props_.picHolder; }
+bool FrameEntity::doIsPicHolder() { return live("isPicHolder") && props_.picHolder; }
 
 bool FrameEntity::showPicture(const std::optional<std::string>& file) {
     if (!file) return false;
@@ -654,38 +648,41 @@ bool FrameEntity::showPicture(const std::optional<std::string>& file) {
     return true;
 }
 
-bool FrameEntity::setPicture(const Value& path) {
-    if (!enter("setPicture", {path})) return false;
+bool FrameEntity::doSetPicture(const Value& path) {
+    if (!live("setPicture")) return false;
     std::string why;
     auto file = world()->pictureFile(path.isString() ? path.asString() : std::string(), why);
     if (!file) complain("setPicture", why);
     return showPicture(file);
 }
 
-bool FrameEntity::createFromCache(const Value& path, const Value& flag) {
-    if (!enter("createFromCache", {path, flag})) return false;
+bool FrameEntity::doCreateFromCache(const Value& path, const Value& /*flag*/) {
+    if (!live("createFromCache")) return false;
     std::string why;
     auto file = world()->pictureFile(path.isString() ? path.asString() : std::string(), why);
     if (!file) complain("createFromCache", why);
     return showPicture(file);
 }
 
-void FrameEntity::removePicture() {
-    if (!enter("removePicture")) return;
+void FrameEntity::doRemovePicture() {
+    if (!live("removePicture")) return;
     props_.picture.reset();
     props_.pictureUrl.reset();
 }
 
-Value FrameEntity::getPicture() {
-    if (!enter("getPicture") || !props_.picture) return {};
+Value FrameEntity::doGetPicture() {
+    if (!live("getPicture") || !props_.picture) return {};
     return *props_.picture;
 }
 
-bool FrameEntity::setPicHolderFromPicHolder(const std::shared_ptr<Entity>& given) {
+bool FrameEntity::offersPicHolderCopy() {
     auto w = world();
     auto scenes = w ? w->host().module<GameScene>() : nullptr;
-    if (scenes && !scenes->offers(GameScene::kSetPicHolderFromPicHolder)) return false;
-    if (!enter("setPicHolderFromPicHolder", {Value(given)})) return false;
+    return !scenes || scenes->offers(GameScene::kSetPicHolderFromPicHolder);
+}
+
+bool FrameEntity::doSetPicHolderFromPicHolder(const std::shared_ptr<Entity>& given) {
+    if (!live("setPicHolderFromPicHolder")) return false;
     auto holder = std::dynamic_pointer_cast<FrameEntity>(given);
     if (!holder || holder->released_ || !holder->props_.picture) {
         complain("setPicHolderFromPicHolder",
@@ -695,8 +692,8 @@ bool FrameEntity::setPicHolderFromPicHolder(const std::shared_ptr<Entity>& given
     return showPicture(holder->props_.picture);
 }
 
-bool FrameEntity::setPicHolderUserImage(const Value& holderId, const Value& userId, const Value& flag) {
-    if (!enter("setPicHolderUserImage", {holderId, userId, flag})) return false;
+bool FrameEntity::doSetPicHolderUserImage(const Value& holderId, const Value& userId, const Value& flag) {
+    if (!live("setPicHolderUserImage")) return false;
     auto holder = named("setPicHolderUserImage", holderId, "picture holder");
     if (!holder) return false;
     auto w = world();
@@ -722,8 +719,8 @@ bool FrameEntity::tryImageUrl(const Value& url) {
     return true;
 }
 
-bool FrameEntity::setImageUrl(const Value& holderId, const Value& url) {
-    if (!enter("setImageUrl", {holderId, url})) return false;
+bool FrameEntity::doSetImageUrl(const Value& holderId, const Value& url) {
+    if (!live("setImageUrl")) return false;
     auto holder = named("setImageUrl", holderId, "picture holder");
     if (!holder) return false;
     if (holder->tryImageUrl(url)) return true;
@@ -731,16 +728,16 @@ bool FrameEntity::setImageUrl(const Value& holderId, const Value& url) {
     return false;
 }
 
-bool FrameEntity::attachUserImageByBundleId(const Value& bundleId, const Value& userId) {
-    if (!enter("attachUserImageByBundleId", {bundleId, userId})) return false;
+bool FrameEntity::doAttachUserImageByBundleId(const Value& bundleId, const Value& /*userId*/) {
+    if (!live("attachUserImageByBundleId")) return false;
     auto id = idText(bundleId);
     auto file = id ? world()->cachedFile(*id) : std::nullopt;
     if (!file) complain("attachUserImageByBundleId", "the download cache has no bundle " + quoted(bundleId));
     return showPicture(file);
 }
 
-bool FrameEntity::attachUserImageFromCacheByUrl(const Value& url) {
-    if (!enter("attachUserImageFromCacheByUrl", {url})) return false;
+bool FrameEntity::doAttachUserImageFromCacheByUrl(const Value& url) {
+    if (!live("attachUserImageFromCacheByUrl")) return false;
     auto w = world();
     auto downloads = w->host().module<DownloadManager>();
     auto bundle = downloads && url.isString() ? downloads->hashResourceURL(url.asString()) : std::nullopt;
@@ -748,20 +745,20 @@ bool FrameEntity::attachUserImageFromCacheByUrl(const Value& url) {
     return showPicture(bundle ? w->cachedFile(*bundle) : std::nullopt);
 }
 
-void FrameEntity::setCenterTexture(const Value& on) {
-    if (enter("setCenterTexture", {on})) props_.centerTexture = on.truthy();
+void FrameEntity::doSetCenterTexture(const Value& on) {
+    if (live("setCenterTexture")) props_.centerTexture = on.truthy();
 }
 
 // ---- masks and scrolling
 
-void FrameEntity::setClipping(const Value& on) {
-    if (enter("setClipping", {on})) props_.clip = on.truthy();
+void FrameEntity::doSetClipping(const Value& on) {
+    if (live("setClipping")) props_.clip = on.truthy();
 }
 
-bool FrameEntity::isClipping() { return enter("isClipping") && props_.clip; }
+bool FrameEntity::doIsClipping() { return live("isClipping") && props_.clip; }
 
-void FrameEntity::setMask(const Value& maskEntity) {
-    if (!enter("setMask", {maskEntity})) return;
+void FrameEntity::doSetMask(const Value& maskEntity) {
+    if (!live("setMask")) return;
     if (maskEntity.isNil()) {
         mask_.reset();
         return;
@@ -774,14 +771,14 @@ void FrameEntity::setMask(const Value& maskEntity) {
     mask_ = mask;
 }
 
-std::shared_ptr<Entity> FrameEntity::getMask() {
-    if (!enter("getMask")) return nullptr;
+std::shared_ptr<Entity> FrameEntity::doGetMask() {
+    if (!live("getMask")) return nullptr;
     auto mask = mask_.lock();
     return mask && !mask->released_ ? mask : nullptr;
 }
 
-void FrameEntity::setScrollOffset(const Value& x, const Value& y) {
-    if (!enter("setScrollOffset", {x, y})) return;
+void FrameEntity::doSetScrollOffset(const Value& x, const Value& y) {
+    if (!live("setScrollOffset")) return;
     if (props_.scroll == ScrollAxis::None) {
         complain("setScrollOffset", "the entity does not scroll");
         return;
@@ -797,13 +794,13 @@ void FrameEntity::scrollTo(double x, double y) {
     props_.scrollY = alongY ? std::clamp(y, 0.0, std::max(0.0, content.h - props_.h)) : 0;
 }
 
-TableRef FrameEntity::getScrollOffset() {
-    if (!enter("getScrollOffset")) return nullptr;
+TableRef FrameEntity::doGetScrollOffset() {
+    if (!live("getScrollOffset")) return nullptr;
     return xy(props_.scrollX, props_.scrollY);
 }
 
-TableRef FrameEntity::getContentSize() {
-    if (!enter("getContentSize")) return nullptr;
+TableRef FrameEntity::doGetContentSize() {
+    if (!live("getContentSize")) return nullptr;
     Size s = contentSize();
     return wh(s.w, s.h);
 }
@@ -839,21 +836,20 @@ void FrameEntity::tween(std::string_view call, int kind, const Value& a, const V
     world()->clock.startTween(*this, static_cast<SceneClock::Kind>(kind), (*n)[0] * u.w, (*n)[1] * u.h, span, curve);
 }
 
-void FrameEntity::tweenPosition(const Value& x, const Value& y, const Value& seconds, const Value& ease) {
-    if (enter("tweenPosition", {x, y, seconds, ease}))
-        tween("tweenPosition", SceneClock::kPosition, x, y, seconds, ease);
+void FrameEntity::doTweenPosition(const Value& x, const Value& y, const Value& seconds, const Value& ease) {
+    if (live("tweenPosition")) tween("tweenPosition", SceneClock::kPosition, x, y, seconds, ease);
 }
 
-void FrameEntity::tweenScale(const Value& w, const Value& h, const Value& seconds, const Value& ease) {
-    if (enter("tweenScale", {w, h, seconds, ease})) tween("tweenScale", SceneClock::kScale, w, h, seconds, ease);
+void FrameEntity::doTweenScale(const Value& w, const Value& h, const Value& seconds, const Value& ease) {
+    if (live("tweenScale")) tween("tweenScale", SceneClock::kScale, w, h, seconds, ease);
 }
 
-void FrameEntity::tweenAlpha(const Value& alpha, const Value& seconds, const Value& ease) {
-    if (enter("tweenAlpha", {alpha, seconds, ease})) tween("tweenAlpha", SceneClock::kAlpha, alpha, {}, seconds, ease);
+void FrameEntity::doTweenAlpha(const Value& alpha, const Value& seconds, const Value& ease) {
+    if (live("tweenAlpha")) tween("tweenAlpha", SceneClock::kAlpha, alpha, {}, seconds, ease);
 }
 
-void FrameEntity::stopTweens() {
-    if (enter("stopTweens")) world()->clock.stopTweens(*this);
+void FrameEntity::doStopTweens() {
+    if (live("stopTweens")) world()->clock.stopTweens(*this);
 }
 
 void FrameEntity::setAlphaFromTween(double alpha) {

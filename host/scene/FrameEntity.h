@@ -23,108 +23,111 @@ class SceneWorld;
 // world's parts (EntityTree, SceneClock); what it shows is its EntityProps. Every script call is journalled under
 // "Entity", the entity first.
 class FrameEntity : public Entity {
+protected:
+    Journal* handleJournal() const override;
+    bool offersPicHolderCopy() override;
+    bool doIsValid() override;
+    runtime::Value doId() override;
+    runtime::Value doParentId() override;
+    std::shared_ptr<Scene> doGetScene() override;
+    std::shared_ptr<Entity> doGet(const runtime::Value& childId) override;
+    runtime::TableRef doGetAll(const runtime::Value& prefix) override;
+    void doAddChild(const std::shared_ptr<Entity>& child) override;
+    void doRemoveChild(const std::shared_ptr<Entity>& child) override;
+    void doRemoveFromParent() override;
+    void doAddRef() override;
+    void doRelease() override;
+
+    bool doVisible() override;
+    void doSetVisible(const runtime::Value& shown) override;
+    double doAlpha() override;
+    void doSetAlpha(const runtime::Value& value) override;
+    double doX() override;
+    void doSetX(const runtime::Value& value) override;
+    double doY() override;
+    void doSetY(const runtime::Value& value) override;
+    runtime::TableRef doPosition() override;
+    void doSetPosition(const runtime::Value& x, const runtime::Value& y) override;
+    runtime::TableRef doGetAbsolutePosition() override;
+    runtime::TableRef doSize() override;
+    void doSetSize(const runtime::Value& w, const runtime::Value& h) override;
+    double doWidth() override;
+    double doHeight() override;
+    runtime::TableRef doScale() override;
+    void doSetScale(const runtime::Value& w, const runtime::Value& h) override;
+    runtime::TableRef doPivot() override;
+    void doSetPivot(const runtime::Value& x, const runtime::Value& y) override;
+    runtime::TableRef doGetBounds() override;
+    double doGetZOrder() override;
+    void doSetZOrder(const runtime::Value& z) override;
+    double doGetLayer() override;
+    void doAnchorToPointWithPercentageOffset(const runtime::Value& point, const runtime::Value& dx,
+                                             const runtime::Value& dy, const runtime::Value& flag) override;
+    void doAnchorToPointWithPixelOffset(const runtime::Value& point, const runtime::Value& dx, const runtime::Value& dy,
+                                        const runtime::Value& flag) override;
+    void doAnchorTemplateChildren() override;
+
+    void doSetState(const runtime::Value& stateId) override;
+    runtime::Value doGetState() override;
+    bool doHasState(const runtime::Value& stateId) override;
+    void doAddStateEndEventListener(const runtime::Value& owner, const runtime::FunctionRef& callback) override;
+    void doRemoveStateEndEventListener() override;
+    void doPlayAnimations(const runtime::Value& animationId, const runtime::Value& findBeforePlaying) override;
+    void doSetChildState(const runtime::Value& childId, const runtime::Value& stateId) override;
+    runtime::Value doGetChildState(const runtime::Value& childId) override;
+    void doSetChildVisible(const runtime::Value& childId, const runtime::Value& shown) override;
+
+    void doAddEventListener(const runtime::Value& buttonId, const runtime::Value& owner,
+                            const runtime::FunctionRef& callback, const runtime::Value& listenerId) override;
+    void doRemoveButtonClickEventListener(const runtime::Value& buttonId) override;
+    void doSetButtonLabel(const runtime::Value& buttonId, const runtime::Value& label) override;
+    void doSetButtonState(const runtime::Value& stateOrButtonId, const runtime::Value& state) override;
+    runtime::Value doGetButtonState() override;
+
+    void doSetStringWithParams(const runtime::Value& text, const runtime::Value& flag,
+                               const runtime::Value& charSpacing) override;
+    void doSetNumberWithParams(const runtime::Value& number, const runtime::Value& flag,
+                               const runtime::Value& charSpacing, const runtime::Value& flag2) override;
+    void doSetNumberWithTween(const runtime::Value& target, const runtime::Value& seconds,
+                              const runtime::Value& params) override;
+    void doSetMultiLine(const runtime::Value& on) override;
+    void doSetChildLabel(const runtime::Value& childId, const runtime::Value& text) override;
+    runtime::Value doGetText() override;
+    double doGetCharSpacing() override;
+    void doSetCharSpacing(const runtime::Value& spacing) override;
+    double doGetCharSpacingByEntity(const runtime::Value& entityId) override;
+    double doGetTextWidth() override;
+
+    bool doIsPicHolder() override;
+    bool doSetPicture(const runtime::Value& path) override;
+    void doRemovePicture() override;
+    runtime::Value doGetPicture() override;
+    bool doSetPicHolderFromPicHolder(const std::shared_ptr<Entity>& holder) override;
+    bool doSetPicHolderUserImage(const runtime::Value& holderId, const runtime::Value& userId,
+                                 const runtime::Value& flag) override;
+    bool doSetImageUrl(const runtime::Value& holderId, const runtime::Value& url) override;
+    bool doAttachUserImageByBundleId(const runtime::Value& bundleId, const runtime::Value& userId) override;
+    bool doAttachUserImageFromCacheByUrl(const runtime::Value& url) override;
+    void doSetCenterTexture(const runtime::Value& on) override;
+    bool doCreateFromCache(const runtime::Value& path, const runtime::Value& flag) override;
+
+    void doSetClipping(const runtime::Value& on) override;
+    bool doIsClipping() override;
+    void doSetMask(const runtime::Value& maskEntity) override;
+    std::shared_ptr<Entity> doGetMask() override;
+
+    void doSetScrollOffset(const runtime::Value& x, const runtime::Value& y) override;
+    runtime::TableRef doGetScrollOffset() override;
+    runtime::TableRef doGetContentSize() override;
+
+    void doTweenPosition(const runtime::Value& x, const runtime::Value& y, const runtime::Value& seconds,
+                         const runtime::Value& ease) override;
+    void doTweenScale(const runtime::Value& w, const runtime::Value& h, const runtime::Value& seconds,
+                      const runtime::Value& ease) override;
+    void doTweenAlpha(const runtime::Value& alpha, const runtime::Value& seconds, const runtime::Value& ease) override;
+    void doStopTweens() override;
+
 public:
-    bool isValid() override;
-    runtime::Value id() override;
-    runtime::Value parentId() override;
-    std::shared_ptr<Scene> getScene() override;
-    std::shared_ptr<Entity> get(const runtime::Value& childId) override;
-    runtime::TableRef getAll(const runtime::Value& prefix) override;
-    void addChild(const std::shared_ptr<Entity>& child) override;
-    void removeChild(const std::shared_ptr<Entity>& child) override;
-    void removeFromParent() override;
-    void addRef() override;
-    void release() override;
-
-    bool visible() override;
-    void visible(const runtime::Value& shown) override;
-    double alpha() override;
-    void alpha(const runtime::Value& value) override;
-    double x() override;
-    void x(const runtime::Value& value) override;
-    double y() override;
-    void y(const runtime::Value& value) override;
-    runtime::TableRef position() override;
-    void position(const runtime::Value& x, const runtime::Value& y) override;
-    runtime::TableRef getAbsolutePosition() override;
-    runtime::TableRef size() override;
-    void setSize(const runtime::Value& w, const runtime::Value& h) override;
-    double width() override;
-    double height() override;
-    runtime::TableRef scale() override;
-    void scale(const runtime::Value& w, const runtime::Value& h = {}) override;
-    runtime::TableRef pivot() override;
-    void setPivot(const runtime::Value& x, const runtime::Value& y) override;
-    runtime::TableRef getBounds() override;
-    double getZOrder() override;
-    void setZOrder(const runtime::Value& z) override;
-    double getLayer() override;
-    void anchorToPointWithPercentageOffset(const runtime::Value& point, const runtime::Value& dx,
-                                           const runtime::Value& dy, const runtime::Value& flag = {}) override;
-    void anchorToPointWithPixelOffset(const runtime::Value& point, const runtime::Value& dx, const runtime::Value& dy,
-                                      const runtime::Value& flag = {}) override;
-    void anchorTemplateChildren() override;
-
-    void setState(const runtime::Value& stateId) override;
-    runtime::Value getState() override;
-    bool hasState(const runtime::Value& stateId) override;
-    void addStateEndEventListener(const runtime::Value& owner, const runtime::FunctionRef& callback) override;
-    void removeStateEndEventListener() override;
-    void playAnimations(const runtime::Value& animationId, const runtime::Value& findBeforePlaying = {}) override;
-    void setChildState(const runtime::Value& childId, const runtime::Value& stateId) override;
-    runtime::Value getChildState(const runtime::Value& childId) override;
-    void setChildVisible(const runtime::Value& childId, const runtime::Value& shown) override;
-
-    void addEventListener(const runtime::Value& buttonId, const runtime::Value& owner,
-                          const runtime::FunctionRef& callback, const runtime::Value& listenerId = {}) override;
-    void removeButtonClickEventListener(const runtime::Value& buttonId = {}) override;
-    void setButtonLabel(const runtime::Value& buttonId, const runtime::Value& label) override;
-    void setButtonState(const runtime::Value& stateOrButtonId, const runtime::Value& state = {}) override;
-    runtime::Value getButtonState() override;
-
-    void setStringWithParams(const runtime::Value& text, const runtime::Value& flag = {},
-                             const runtime::Value& charSpacing = {}) override;
-    void setNumberWithParams(const runtime::Value& number, const runtime::Value& flag = {},
-                             const runtime::Value& charSpacing = {}, const runtime::Value& flag2 = {}) override;
-    void setNumberWithTween(const runtime::Value& target, const runtime::Value& seconds,
-                            const runtime::Value& params = {}) override;
-    void setMultiLine(const runtime::Value& on) override;
-    void setChildLabel(const runtime::Value& childId, const runtime::Value& text) override;
-    runtime::Value getText() override;
-    double getCharSpacing() override;
-    void setCharSpacing(const runtime::Value& spacing) override;
-    double getCharSpacingByEntity(const runtime::Value& entityId) override;
-    double getTextWidth() override;
-
-    bool isPicHolder() override;
-    bool setPicture(const runtime::Value& path) override;
-    void removePicture() override;
-    runtime::Value getPicture() override;
-    bool setPicHolderFromPicHolder(const std::shared_ptr<Entity>& holder) override;
-    bool setPicHolderUserImage(const runtime::Value& holderId, const runtime::Value& userId,
-                               const runtime::Value& flag = {}) override;
-    bool setImageUrl(const runtime::Value& holderId, const runtime::Value& url) override;
-    bool attachUserImageByBundleId(const runtime::Value& bundleId, const runtime::Value& userId = {}) override;
-    bool attachUserImageFromCacheByUrl(const runtime::Value& url) override;
-    void setCenterTexture(const runtime::Value& on) override;
-    bool createFromCache(const runtime::Value& path, const runtime::Value& flag = {}) override;
-
-    void setClipping(const runtime::Value& on) override;
-    bool isClipping() override;
-    void setMask(const runtime::Value& maskEntity) override;
-    std::shared_ptr<Entity> getMask() override;
-
-    void setScrollOffset(const runtime::Value& x, const runtime::Value& y) override;
-    runtime::TableRef getScrollOffset() override;
-    runtime::TableRef getContentSize() override;
-
-    void tweenPosition(const runtime::Value& x, const runtime::Value& y, const runtime::Value& seconds,
-                       const runtime::Value& ease = {}) override;
-    void tweenScale(const runtime::Value& w, const runtime::Value& h, const runtime::Value& seconds,
-                    const runtime::Value& ease = {}) override;
-    void tweenAlpha(const runtime::Value& alpha, const runtime::Value& seconds,
-                    const runtime::Value& ease = {}) override;
-    void stopTweens() override;
     void setAlphaFromTween(double alpha) override;
 
     // For the host and tests; not journalled.
@@ -192,8 +195,8 @@ public:
     KeptCallback stateEnd_;  // gone when no longer pending
 
 private:
-    // Journals the call; false (after a log line) when the entity is released or its host is gone.
-    bool enter(std::string_view call, runtime::Values args = {});
+    // False (after a log line) when the entity is released, or when its host is gone.
+    bool live(std::string_view call);
     void complain(std::string_view call, const std::string& problem) const;
     // The call's numbers, or nothing after a log line naming what they should have been.
     template <size_t N>
@@ -205,7 +208,7 @@ private:
     Size unit() const;
     void setStateNow(const std::string& stateId);
     void anchorTo(std::string_view call, const runtime::Value& point, const runtime::Value& dx,
-                  const runtime::Value& dy, const runtime::Value& flag, bool percent);
+                  const runtime::Value& dy, bool percent);
     bool showPicture(const std::optional<std::string>& file);
     void tween(std::string_view call, int kind, const runtime::Value& a, const runtime::Value& b,
                const runtime::Value& seconds, const runtime::Value& ease);

@@ -44,11 +44,13 @@ DisplayScale canvasScale(double mode, double sx, double sy, double screenAspect,
     }
 }
 
-bool FrameScene::enter(std::string_view call, runtime::Values args) {
+Journal* FrameScene::handleJournal() const {
     auto world = world_.lock();
-    if (!world) return false;
-    args.insert(args.begin(), Value(self<Scene>()));
-    world->record("Scene", call, std::move(args));
+    return world ? &world->journal() : nullptr;
+}
+
+bool FrameScene::live(std::string_view call) {
+    if (!world_.lock()) return false;
     if (released_) {
         complain(call, "released scene");
         return false;
@@ -66,29 +68,20 @@ std::shared_ptr<FrameEntity> FrameScene::named(std::string_view call, const Valu
     return found;
 }
 
-bool FrameScene::isValid() {
-    auto world = world_.lock();
-    if (world) world->record("Scene", "isValid", {Value(self<Scene>())});
-    return world && !released_;
-}
+bool FrameScene::doIsValid() { return !world_.expired() && !released_; }
 
-Value FrameScene::id() {
-    if (auto world = world_.lock()) world->record("Scene", "id", {Value(self<Scene>())});
-    return id_;
-}
+Value FrameScene::doId() { return id_; }
 
-std::shared_ptr<Entity> FrameScene::get(const Value& entityId) {
-    if (!enter("get", {entityId})) return nullptr;
+std::shared_ptr<Entity> FrameScene::doGet(const Value& entityId) {
+    if (!live("get")) return nullptr;
     return root_->find(entityId);
 }
 
-TableRef FrameScene::getAll(const Value& prefix) {
-    return enter("getAll", {prefix}) ? root_->collect(prefix) : nullptr;
-}
+TableRef FrameScene::doGetAll(const Value& prefix) { return live("getAll") ? root_->collect(prefix) : nullptr; }
 
-std::shared_ptr<Entity> FrameScene::createEntity(const Value& templateId, const Value& layer, const Value& instanceId,
-                                                 const Value& addToScene, const Value& stateId) {
-    if (!enter("createEntity", {templateId, layer, instanceId, addToScene, stateId})) return nullptr;
+std::shared_ptr<Entity> FrameScene::doCreateEntity(const Value& templateId, const Value& layer, const Value& instanceId,
+                                                   const Value& addToScene, const Value& stateId) {
+    if (!live("createEntity")) return nullptr;
     auto name = idText(templateId);
     if (!name || !templates_) return nullptr;
     auto found = templates_->find(*name);
@@ -108,8 +101,8 @@ std::shared_ptr<Entity> FrameScene::createEntity(const Value& templateId, const 
     return entity;
 }
 
-void FrameScene::removeEntity(const Value& entityOrId) {
-    if (!enter("removeEntity", {entityOrId})) return;
+void FrameScene::doRemoveEntity(const Value& entityOrId) {
+    if (!live("removeEntity")) return;
     auto entity = entityOrId.isObject() ? entityOrId.as<FrameEntity>() : root_->find(entityOrId);
     if (!entity || entity->released_ || entity->scene_.lock().get() != this || entity->parent_.expired()) {
         complain("removeEntity", "no entity " + quoted(entityOrId) + " in the scene");
@@ -120,8 +113,8 @@ void FrameScene::removeEntity(const Value& entityOrId) {
     world->tree.dropRef(*entity);
 }
 
-void FrameScene::addEntity(const std::shared_ptr<Entity>& given, const Value& layer) {
-    if (!enter("addEntity", {Value(given), layer})) return;
+void FrameScene::doAddEntity(const std::shared_ptr<Entity>& given, const Value& layer) {
+    if (!live("addEntity")) return;
     auto entity = std::dynamic_pointer_cast<FrameEntity>(given);
     auto world = world_.lock();
     if (!entity || entity->released_ || entity->root_ || entity->world_.lock() != world) {
@@ -132,9 +125,9 @@ void FrameScene::addEntity(const std::shared_ptr<Entity>& given, const Value& la
     entity->props_.layer = runtime::toNumber(layer).value_or(0);
 }
 
-void FrameScene::addEventListener(const Value& buttonId, const Value& owner, const runtime::FunctionRef& callback,
-                                  const Value& listenerId) {
-    if (!enter("addEventListener", {buttonId, owner, Value(callback), listenerId})) return;
+void FrameScene::doAddEventListener(const Value& buttonId, const Value& owner, const runtime::FunctionRef& callback,
+                                    const Value& listenerId) {
+    if (!live("addEventListener")) return;
     auto button = root_->find(buttonId);
     if (!button || !callback) {
         complain("addEventListener", button ? "no callback" : "no button " + quoted(buttonId));
@@ -144,8 +137,8 @@ void FrameScene::addEventListener(const Value& buttonId, const Value& owner, con
     if (auto events = world_.lock()->events()) events->listenToButton(button->key_, owner, callback, listenerId);
 }
 
-void FrameScene::removeButtonClickEventListener(const Value& buttonId) {
-    if (!enter("removeButtonClickEventListener", {buttonId})) return;
+void FrameScene::doRemoveButtonClickEventListener(const Value& buttonId) {
+    if (!live("removeButtonClickEventListener")) return;
     auto button = root_->find(buttonId);
     if (!button) {
         complain("removeButtonClickEventListener", "no button " + quoted(buttonId));
@@ -154,36 +147,36 @@ void FrameScene::removeButtonClickEventListener(const Value& buttonId) {
     if (auto events = world_.lock()->events()) events->removeButtonListeners(button->key_);
 }
 
-void FrameScene::addRef() {
-    if (enter("addRef")) ++refs_;
+void FrameScene::doAddRef() {
+    if (live("addRef")) ++refs_;
 }
 
-void FrameScene::release() {
-    if (!enter("release")) return;
+void FrameScene::doRelease() {
+    if (!live("release")) return;
     auto keep = self<FrameScene>();
     world_.lock()->registry.dropRef(*this);
 }
 
-void FrameScene::setChildState(const Value& entityId, const Value& stateId) {
-    if (!enter("setChildState", {entityId, stateId})) return;
+void FrameScene::doSetChildState(const Value& entityId, const Value& stateId) {
+    if (!live("setChildState")) return;
     auto entity = named("setChildState", entityId);
     if (entity && !entity->trySetState(stateId))
         complain("setChildState", quoted(entityId) + " has no state " + quoted(stateId));
 }
 
-Value FrameScene::getChildState(const Value& entityId) {
-    if (!enter("getChildState", {entityId})) return {};
+Value FrameScene::doGetChildState(const Value& entityId) {
+    if (!live("getChildState")) return {};
     auto entity = named("getChildState", entityId);
     return entity && entity->run_.state ? Value(*entity->run_.state) : Value();
 }
 
-void FrameScene::setChildVisible(const Value& entityId, const Value& shown) {
-    if (!enter("setChildVisible", {entityId, shown})) return;
+void FrameScene::doSetChildVisible(const Value& entityId, const Value& shown) {
+    if (!live("setChildVisible")) return;
     if (auto entity = named("setChildVisible", entityId)) entity->props_.visible = shown.truthy();
 }
 
-bool FrameScene::setImageUrl(const Value& holderId, const Value& url) {
-    if (!enter("setImageUrl", {holderId, url})) return false;
+bool FrameScene::doSetImageUrl(const Value& holderId, const Value& url) {
+    if (!live("setImageUrl")) return false;
     auto holder = named("setImageUrl", holderId);
     if (!holder) return false;
     if (holder->tryImageUrl(url)) return true;
@@ -201,63 +194,63 @@ bool FrameScene::playable(std::string_view call, const Value& soundId, std::stri
     return true;
 }
 
-bool FrameScene::hasSound(const Value& soundId) {
-    if (!enter("hasSound", {soundId})) return false;
+bool FrameScene::doHasSound(const Value& soundId) {
+    if (!live("hasSound")) return false;
     auto wanted = idText(soundId);
     return wanted && sounds_.count(*wanted) > 0;
 }
 
-void FrameScene::playSound(const Value& soundId, const Value& isLooping) {
+void FrameScene::doPlaySound(const Value& soundId, const Value& isLooping) {
     std::string id;
-    if (!enter("playSound", {soundId, isLooping}) || !playable("playSound", soundId, id)) return;
+    if (!live("playSound") || !playable("playSound", soundId, id)) return;
     if (isLooping.truthy()) looping_.insert(id);
 }
 
-void FrameScene::stopSound(const Value& soundId) {
+void FrameScene::doStopSound(const Value& soundId) {
     std::string id;
-    if (!enter("stopSound", {soundId}) || !playable("stopSound", soundId, id)) return;
+    if (!live("stopSound") || !playable("stopSound", soundId, id)) return;
     looping_.erase(id);
 }
 
-void FrameScene::playRandomSound(const Value& soundId, const Value& isLooping) {
+void FrameScene::doPlayRandomSound(const Value& soundId, const Value& isLooping) {
     std::string id;
-    if (!enter("playRandomSound", {soundId, isLooping}) || !playable("playRandomSound", soundId, id)) return;
+    if (!live("playRandomSound") || !playable("playRandomSound", soundId, id)) return;
     if (isLooping.truthy()) looping_.insert(id);
 }
 
-void FrameScene::playSoundSequence(const Value& soundId, const Value& isLooping) {
+void FrameScene::doPlaySoundSequence(const Value& soundId, const Value& isLooping) {
     std::string id;
-    if (!enter("playSoundSequence", {soundId, isLooping}) || !playable("playSoundSequence", soundId, id)) return;
+    if (!live("playSoundSequence") || !playable("playSoundSequence", soundId, id)) return;
     ++sequences_[id];
     if (isLooping.truthy()) looping_.insert(id);
 }
 
-void FrameScene::resetSoundSequence(const Value& soundId) {
+void FrameScene::doResetSoundSequence(const Value& soundId) {
     std::string id;
-    if (!enter("resetSoundSequence", {soundId}) || !playable("resetSoundSequence", soundId, id)) return;
+    if (!live("resetSoundSequence") || !playable("resetSoundSequence", soundId, id)) return;
     sequences_.erase(id);
 }
 
-void FrameScene::playBGMusic(const Value& soundId, const Value& isLooping, const Value& fadeIn) {
+void FrameScene::doPlayBGMusic(const Value& soundId, const Value& /*isLooping*/, const Value& /*fadeIn*/) {
     std::string id;
-    if (!enter("playBGMusic", {soundId, isLooping, fadeIn}) || !playable("playBGMusic", soundId, id)) return;
+    if (!live("playBGMusic") || !playable("playBGMusic", soundId, id)) return;
     bgMusic_ = id;
 }
 
-void FrameScene::stopBGMusic(const Value& fadeOutCompletely, const Value& unloadOnComplete) {
-    if (enter("stopBGMusic", {fadeOutCompletely, unloadOnComplete})) bgMusic_.reset();
+void FrameScene::doStopBGMusic(const Value& /*fadeOutCompletely*/, const Value& /*unloadOnComplete*/) {
+    if (live("stopBGMusic")) bgMusic_.reset();
 }
 
-void FrameScene::preloadSounds(const Value& flag) { enter("preloadSounds", {flag}); }
+void FrameScene::doPreloadSounds(const Value& /*flag*/) { live("preloadSounds"); }
 
-double FrameScene::getCharSpacingByEntity(const Value& entityId) {
-    if (!enter("getCharSpacingByEntity", {entityId})) return 0;
+double FrameScene::doGetCharSpacingByEntity(const Value& entityId) {
+    if (!live("getCharSpacingByEntity")) return 0;
     auto entity = root_->find(entityId);
     return entity ? entity->props_.fileCharSpacing : 0;
 }
 
-TableRef FrameScene::size() {
-    if (!enter("size")) return nullptr;
+TableRef FrameScene::doSize() {
+    if (!live("size")) return nullptr;
     return Table::record({{"w", w_}, {"h", h_}});
 }
 
@@ -289,14 +282,14 @@ DisplayScale FrameScene::displayScale() const {
     return canvasScale(scaleMode_, w / t.w, h / t.h, w / h, t.w / t.h);
 }
 
-TableRef FrameScene::getSceneDisplayScale() {
-    if (!enter("getSceneDisplayScale")) return nullptr;
+TableRef FrameScene::doGetSceneDisplayScale() {
+    if (!live("getSceneDisplayScale")) return nullptr;
     DisplayScale d = displayScale();
     return Table::record({{"x", d.x}, {"y", d.y}});
 }
 
-TableRef FrameScene::getTargetResolution() {
-    if (!enter("getTargetResolution")) return nullptr;
+TableRef FrameScene::doGetTargetResolution() {
+    if (!live("getTargetResolution")) return nullptr;
     Size t = target();
     return Table::record({{"x", t.w}, {"y", t.h}});
 }
@@ -306,17 +299,18 @@ bool FrameScene::offersSceneDisplayScale() {
     return !world || !world->loader.settings || world->loader.settings->sceneDisplayScale;
 }
 
-double FrameScene::getScaleMode() { return enter("getScaleMode") ? scaleMode_ : 0; }
+double FrameScene::doGetScaleMode() { return live("getScaleMode") ? scaleMode_ : 0; }
 
-void FrameScene::setUseNormalizedCoords(const Value& on) {
-    if (enter("setUseNormalizedCoords", {on})) normalized_ = on.truthy();
+void FrameScene::doSetUseNormalizedCoords(const Value& on) {
+    if (live("setUseNormalizedCoords")) normalized_ = on.truthy();
 }
 
-bool FrameScene::getUseNormalizedCoords() { return enter("getUseNormalizedCoords") && normalized_; }
+bool FrameScene::doGetUseNormalizedCoords() { return live("getUseNormalizedCoords") && normalized_; }
 
-std::shared_ptr<Entity> FrameScene::createHighlightEntityForEntity(const std::shared_ptr<Entity>& given, const Value& r,
-                                                                   const Value& g, const Value& b, const Value& a) {
-    if (!enter("createHighlightEntityForEntity", {Value(given), r, g, b, a})) return nullptr;
+std::shared_ptr<Entity> FrameScene::doCreateHighlightEntityForEntity(const std::shared_ptr<Entity>& given,
+                                                                     const Value& r, const Value& g, const Value& b,
+                                                                     const Value& a) {
+    if (!live("createHighlightEntityForEntity")) return nullptr;
     auto target = std::dynamic_pointer_cast<FrameEntity>(given);
     auto world = world_.lock();
     if (!target || target->released_ || target->world_.lock() != world) {

@@ -20,52 +20,53 @@ class SceneWorld;
 // root entity that holds the entities placed on the scene. Every script call is journalled under "Scene", the
 // scene first.
 class FrameScene : public Scene {
+protected:
+    Journal* handleJournal() const override;
+    bool doIsValid() override;
+    runtime::Value doId() override;
+    std::shared_ptr<Entity> doGet(const runtime::Value& entityId) override;
+    runtime::TableRef doGetAll(const runtime::Value& prefix) override;
+    std::shared_ptr<Entity> doCreateEntity(const runtime::Value& templateId, const runtime::Value& layer,
+                                           const runtime::Value& instanceId, const runtime::Value& addToScene,
+                                           const runtime::Value& stateId) override;
+    void doRemoveEntity(const runtime::Value& entityOrId) override;
+    void doAddEntity(const std::shared_ptr<Entity>& entity, const runtime::Value& layer) override;
+    void doAddEventListener(const runtime::Value& buttonId, const runtime::Value& owner,
+                            const runtime::FunctionRef& callback, const runtime::Value& listenerId) override;
+    void doRemoveButtonClickEventListener(const runtime::Value& buttonId) override;
+    void doAddRef() override;
+    void doRelease() override;
+
+    void doSetChildState(const runtime::Value& entityId, const runtime::Value& stateId) override;
+    runtime::Value doGetChildState(const runtime::Value& entityId) override;
+    void doSetChildVisible(const runtime::Value& entityId, const runtime::Value& shown) override;
+    bool doSetImageUrl(const runtime::Value& holderId, const runtime::Value& url) override;
+
+    bool doHasSound(const runtime::Value& soundId) override;
+    void doPlaySound(const runtime::Value& soundId, const runtime::Value& isLooping) override;
+    void doStopSound(const runtime::Value& soundId) override;
+    void doPlayRandomSound(const runtime::Value& soundId, const runtime::Value& isLooping) override;
+    void doPlaySoundSequence(const runtime::Value& soundId, const runtime::Value& isLooping) override;
+    void doResetSoundSequence(const runtime::Value& soundId) override;
+    void doPlayBGMusic(const runtime::Value& soundId, const runtime::Value& isLooping,
+                       const runtime::Value& fadeIn) override;
+    void doStopBGMusic(const runtime::Value& fadeOutCompletely, const runtime::Value& unloadOnComplete) override;
+    void doPreloadSounds(const runtime::Value& flag) override;
+    double doGetCharSpacingByEntity(const runtime::Value& entityId) override;
+    runtime::TableRef doSize() override;
+
+    runtime::TableRef doGetSceneDisplayScale() override;
+    runtime::TableRef doGetTargetResolution() override;
+    double doGetScaleMode() override;
+    void doSetUseNormalizedCoords(const runtime::Value& on) override;
+    bool doGetUseNormalizedCoords() override;
+    std::shared_ptr<Entity> doCreateHighlightEntityForEntity(const std::shared_ptr<Entity>& entity,
+                                                             const runtime::Value& r, const runtime::Value& g,
+                                                             const runtime::Value& b, const runtime::Value& a) override;
+
 public:
-    bool isValid() override;
-    runtime::Value id() override;
-    std::shared_ptr<Entity> get(const runtime::Value& entityId) override;
-    runtime::TableRef getAll(const runtime::Value& prefix) override;
-    std::shared_ptr<Entity> createEntity(const runtime::Value& templateId, const runtime::Value& layer = {},
-                                         const runtime::Value& instanceId = {}, const runtime::Value& addToScene = {},
-                                         const runtime::Value& stateId = {}) override;
-    void removeEntity(const runtime::Value& entityOrId) override;
-    void addEntity(const std::shared_ptr<Entity>& entity, const runtime::Value& layer = {}) override;
-    void addEventListener(const runtime::Value& buttonId, const runtime::Value& owner,
-                          const runtime::FunctionRef& callback, const runtime::Value& listenerId = {}) override;
-    void removeButtonClickEventListener(const runtime::Value& buttonId) override;
-    void addRef() override;
-    void release() override;
-
-    void setChildState(const runtime::Value& entityId, const runtime::Value& stateId) override;
-    runtime::Value getChildState(const runtime::Value& entityId) override;
-    void setChildVisible(const runtime::Value& entityId, const runtime::Value& shown) override;
-    bool setImageUrl(const runtime::Value& holderId, const runtime::Value& url) override;
-
-    bool hasSound(const runtime::Value& soundId) override;
-    void playSound(const runtime::Value& soundId, const runtime::Value& isLooping = {}) override;
-    void stopSound(const runtime::Value& soundId) override;
-    void playRandomSound(const runtime::Value& soundId, const runtime::Value& isLooping = {}) override;
-    void playSoundSequence(const runtime::Value& soundId, const runtime::Value& isLooping = {}) override;
-    void resetSoundSequence(const runtime::Value& soundId) override;
-    void playBGMusic(const runtime::Value& soundId, const runtime::Value& isLooping = {},
-                     const runtime::Value& fadeIn = {}) override;
-    void stopBGMusic(const runtime::Value& fadeOutCompletely = {},
-                     const runtime::Value& unloadOnComplete = {}) override;
-    void preloadSounds(const runtime::Value& flag = {}) override;
-    double getCharSpacingByEntity(const runtime::Value& entityId) override;
-    runtime::TableRef size() override;
-
-    runtime::TableRef getSceneDisplayScale() override;
-    runtime::TableRef getTargetResolution() override;
-    double getScaleMode() override;
     // As the host's setting scene.displayScale says.
     bool offersSceneDisplayScale() override;
-    void setUseNormalizedCoords(const runtime::Value& on) override;
-    bool getUseNormalizedCoords() override;
-    std::shared_ptr<Entity> createHighlightEntityForEntity(const std::shared_ptr<Entity>& entity,
-                                                           const runtime::Value& r = {}, const runtime::Value& g = {},
-                                                           const runtime::Value& b = {},
-                                                           const runtime::Value& a = {}) override;
 
     // For the host and tests; not journalled.
     bool released() const { return released_; }
@@ -106,7 +107,8 @@ public:
     std::map<std::string, int> sequences_;
 
 private:
-    bool enter(std::string_view call, runtime::Values args = {});
+    // False (after a log line) when the scene is released, or when its host is gone.
+    bool live(std::string_view call);
     bool playable(std::string_view call, const runtime::Value& soundId, std::string& id);
     void complain(std::string_view call, const std::string& problem) const;
     std::shared_ptr<FrameEntity> named(std::string_view call, const runtime::Value& id);

@@ -523,10 +523,6 @@ void SceneLoader::cancel(const FrameScene& scene) {
 
 // ---- SceneWorld
 
-void SceneWorld::record(std::string_view module, std::string_view call, runtime::Values args) {
-    journal_.record(module, call, std::move(args));
-}
-
 void SceneWorld::warn(const std::string& line) const {
     if (!shuttingDown_) host_.write(line);
 }

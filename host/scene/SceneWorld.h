@@ -189,7 +189,7 @@ public:
         : registry(*this), tree(*this), clock(*this), loader(*this), host_(host), journal_(journal) {}
 
     Host& host() { return host_; }
-    void record(std::string_view module, std::string_view call, runtime::Values args);
+    Journal& journal() const { return journal_; }
     void warn(const std::string& line) const;
     std::shared_ptr<Events> events() const;
     double now() const { return host_.time(); }
