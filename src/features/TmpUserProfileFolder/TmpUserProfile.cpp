@@ -18,6 +18,7 @@
 #include "host/modules/UserProfile.h"
 #include "host/modules/Users.h"
 #include "host/modules/VindelEngine.h"
+#include "runtime/Bind.h"
 #include "runtime/NumberText.h"
 #include "runtime/Text.h"
 #include "util/globalsBase.h"
@@ -73,11 +74,7 @@ const ActiveListener kActiveListeners[] = {
 };
 
 // Profile texts come as texts or numbers; anything else shows nothing.
-std::string textOf(const Value& v) {
-    if (v.isString()) return v.asString();
-    if (v.isNumber()) return runtime::numberText(v.asNumber());
-    return {};
-}
+std::string shownText(const Value& v) { return runtime::textOf(v).value_or(std::string()); }
 
 double numberOr(const Value& v, double fallback) { return v.isNumber() ? v.asNumber() : fallback; }
 
@@ -399,7 +396,7 @@ void TmpUserProfile::setParamsAux(const char* childId, const std::string& text, 
 void TmpUserProfile::setParams() {
     if (!currUP.entity) return;
     TableRef fields = currUP.textFieldsParams ? currUP.textFieldsParams : Table::make();
-    setParamsAux("nameTXTMC", runtime::toUpper(textOf(fields->get("userName"))), 0);
+    setParamsAux("nameTXTMC", runtime::toUpper(shownText(fields->get("userName"))), 0);
     if (auto frame = currUP.entity->get("innerPicEntity"))
         frame->setState(currUP.isMe ? "me" : "other");
     else
@@ -408,12 +405,12 @@ void TmpUserProfile::setParams() {
     setParamsAux("countryLabelTXT", "LOCATION", 0);
     setParamsAux("zodiacLabelTXT", "ZODIAC", 0);
     setParamsAux("recordLabelTXT", "TOP WIN", 0);
-    std::string state = textOf(fields->get("userUSAState"));
-    std::string location = state.empty() ? textOf(fields->get("userCountry")) : state;
+    std::string state = shownText(fields->get("userUSAState"));
+    std::string location = state.empty() ? shownText(fields->get("userCountry")) : state;
     if (location == "(null)") location = "N/A";
     setParamsAux("countryTXTMC", runtime::toUpper(location), 1);
-    setParamsAux("recordTXTMC", runtime::toUpper(textOf(fields->get("userRecord"))), 1);
-    setParamsAux("levelNumberTXTMC", runtime::toUpper(textOf(fields->get("userLevel"))), -1);
+    setParamsAux("recordTXTMC", runtime::toUpper(shownText(fields->get("userRecord"))), 1);
+    setParamsAux("levelNumberTXTMC", runtime::toUpper(shownText(fields->get("userLevel"))), -1);
     setZodiacStateAndTXT();
 }
 
