@@ -34,7 +34,7 @@ DesktopHost::DesktopHost(DesktopSettings settings) : settings_(std::make_shared<
         // The store logs through write() when it is first used, by when the output has been set.
         store_ = std::make_shared<SqliteStore>(file, [this](std::string_view entry) { write(entry); });
     }
-    addModule(std::make_shared<DesktopAlerts>(journal(), settings_->echoAlerts));
+    addModule(std::make_shared<DesktopAlerts>(*this, journal(), settings_->echoAlerts));
     addModule(std::make_shared<DesktopPlatformAppData>(journal(), settings_));
     addModule(std::make_shared<DesktopStringUtils>(journal()));
     addModule(std::make_shared<DesktopAnalytics>(journal(), settings_));

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "host/desktop/DesktopHost.h"
+#include "host/modules/Events.h"
 #include "runtime/NumberText.h"
 #include "runtime/Text.h"
 
@@ -21,6 +23,25 @@ std::optional<double> positive(const runtime::Value& v) {
 void DesktopAlerts::doShowSimpleAlert(const std::string& title, const std::string& text, const std::string& button,
                                       bool /*flag*/) {
     if (echo_) std::fprintf(stderr, "[native alert] %s: %s [%s]\n", title.c_str(), text.c_str(), button.c_str());
+}
+
+void DesktopAlerts::doShowInteractiveAlert(const std::string& title, const std::string& text,
+                                           const std::string& firstButton, const std::string& secondButton) {
+    if (echo_)
+        std::fprintf(stderr, "[native alert] %s: %s [%s] [%s]\n", title.c_str(), text.c_str(), firstButton.c_str(),
+                     secondButton.c_str());
+    auto* desktop = dynamic_cast<DesktopHost*>(&host_);
+    auto answer = desktop ? desktop->answers().take("alert") : std::nullopt;
+    int index = answer && *answer == runtime::Value(1) ? 1 : 0;
+    if (answer && *answer != runtime::Value(0) && *answer != runtime::Value(1))
+        host_.write("[WARN] Alerts: the answer " + runtime::toText(*answer) + " is no button index; the first button");
+    host_.write("Alerts: \"" + text + "\" answered with " + (index == 0 ? firstButton : secondButton));
+    Host& host = host_;
+    host_.post(nullptr, [&host, index] {
+        if (auto events = host.module<Events>())
+            events->dispatch("SCRIPT_ALERT_DISMISSED",
+                             runtime::Value(runtime::Table::record({{"buttonIndex", index}})));
+    });
 }
 
 bool DesktopPlatformAppData::doIsDevelopVersion() { return settings_->developVersion; }

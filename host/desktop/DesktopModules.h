@@ -15,14 +15,19 @@
 
 namespace host {
 
-// The desktop has no native alert: it is written to standard error, out of the system's log lines.
+// The desktop has no native alert: it is written to standard error, out of the system's log lines. A two-button
+// alert takes the next "alert" answer the runner was given (the button index 0 or 1; the first button without
+// one) and sends it as "SCRIPT_ALERT_DISMISSED" in the next frame's completions.
 class DesktopAlerts : public Alerts {
 public:
-    DesktopAlerts(Journal& journal, bool echo) : Alerts(journal), echo_(echo) {}
+    DesktopAlerts(Host& host, Journal& journal, bool echo) : Alerts(journal), host_(host), echo_(echo) {}
 
 private:
     void doShowSimpleAlert(const std::string& title, const std::string& text, const std::string& button,
                            bool flag) override;
+    void doShowInteractiveAlert(const std::string& title, const std::string& text, const std::string& firstButton,
+                                const std::string& secondButton) override;
+    Host& host_;
     bool echo_;
 };
 

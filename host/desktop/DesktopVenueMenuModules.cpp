@@ -97,6 +97,15 @@ void DesktopBackStateHandler::doRemoveBackState(const std::string& state) {
     std::erase_if(stack_, [&](const Entry& e) { return e.state == state; });
 }
 
+void DesktopBackStateHandler::doEnable() {
+    auto config = host_.module<AppConfig>();
+    if (config && config->getBoolean("isGuideActive")) {
+        host_.write("BackStateHandler: enable ignored while the guide is active");
+        return;
+    }
+    host_.write("BackStateHandler: back-key handling enabled");
+}
+
 bool DesktopBackStateHandler::backPressed() {
     if (stack_.empty()) return false;
     Entry top = stack_.back();

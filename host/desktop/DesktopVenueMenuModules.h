@@ -58,6 +58,8 @@ protected:
     void doInsertBackState(const std::string& state, const std::string& owner) override;
     void doRemoveBackState(const std::string& state) override;
     std::string doGetEventNameForState(const std::string& state) override { return "BACK_PRESSED_" + state; }
+    // The desktop never disables it: a log line, or the one saying it is ignored while the guide runs.
+    void doEnable() override;
 
 private:
     Host& host_;

@@ -10,6 +10,8 @@ namespace host {
 // getEventNameForState names for it.
 // - Inserting a state that is already on the stack under the same owner keeps one entry, moved to the top.
 // - removeBackState removes every entry of the state, whatever its owner; a state not on the stack is no error.
+// - enable turns the back-key handling on again after a machine's loading turned it off; while the app
+//   configuration's "isGuideActive" is true the host ignores it (the guide then gets the back key as "backBtn").
 class BackStateHandler : public HostModule {
 public:
     static constexpr std::string_view kName = "BackStateHandler";
@@ -20,6 +22,7 @@ public:
     void removeBackState(const std::string& state) {
         journalled("removeBackState", &BackStateHandler::doRemoveBackState, state);
     }
+    void enable() { journalled("enable", &BackStateHandler::doEnable); }
     // The id of the event dispatched when the back key is pressed in that state; the same for every call.
     std::string getEventNameForState(const std::string& state) {
         return journalled("getEventNameForState", &BackStateHandler::doGetEventNameForState, state);
@@ -29,6 +32,7 @@ protected:
     virtual void doInsertBackState(const std::string& state, const std::string& owner) = 0;
     virtual void doRemoveBackState(const std::string& state) = 0;
     virtual std::string doGetEventNameForState(const std::string& state) = 0;
+    virtual void doEnable() = 0;
 };
 
 }  // namespace host
