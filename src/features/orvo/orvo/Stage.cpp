@@ -21,8 +21,13 @@ ScriptState& currentState() {
 }  // namespace
 
 StageClass::StageClass()
-    : runtime::Class(
-          "Stage", [](const runtime::TableRef& params) -> runtime::ObjectRef { return runtime::make<Stage>(params); }) {
+    : StageClass([](const runtime::TableRef& params) -> runtime::ObjectRef { return runtime::make<Stage>(params); }) {}
+
+StageClass::StageClass(Creator creator) : runtime::Class("Stage", std::move(creator)) {}
+
+const StagePackage& Stage::package() const {
+    static const StagePackage lobby{kContextClass, "Orvo", true, false};
+    return lobby;
 }
 
 Value Stage::field(std::string_view name) {
@@ -46,19 +51,21 @@ void Stage::init(const runtime::TableRef& initParams) {
     for (const char* key : {"viewPath", "viewConfigPath"}) f->set(key, assetUrl);
     f->set("assetVer", p->get("assetVer"));
     f->set("assetName", p->get("assetName"));
-    f->set("assetKey", p->get("assetKey").isNil() ? p->get("assetName") : p->get("assetKey"));
-    f->set("contextClass", kContextClass);
+    const StagePackage& pkg = package();
+    f->set("assetKey", p->get("assetKey").isNil() && pkg.assetKeyFromName ? p->get("assetName") : p->get("assetKey"));
+    f->set("contextClass", pkg.contextClass);
     f->set("modelFile", "modelConfig");
     f->set("viewFile", "viewConfig");
     f->set("controlFile", "controlConfig");
     f->set("serviceFile", "serviceConfig");
 
     state.require("globals");
-    Value module = state.require(kContextClass);
+    Value module = state.require(pkg.contextClass);
     auto contextClass = module.as<runtime::Class>();
     if (!contextClass)
-        throw runtime::ScriptError(std::string("attempt to call field 'new' of module '") + kContextClass + "'");
-    auto contextParams = Table::record({{"contextClass", kContextClass},
+        throw runtime::ScriptError(std::string("attempt to call field 'new' of module '") + pkg.contextClass + "'");
+    if (pkg.tracesViewPath) log("Creating context instance Stage.viewPath is", assetUrl);
+    auto contextParams = Table::record({{"contextClass", pkg.contextClass},
                                         {"modelFile", "modelConfig"},
                                         {"viewFile", "viewConfig"},
                                         {"controlFile", "controlConfig"},
@@ -82,16 +89,17 @@ void Stage::update(const FrameTime& frame) {
 }
 
 void Stage::destroy() {
-    log("Calling stage destroy for Orvo");
+    log(std::string("Calling stage destroy for ") + package().name);
     auto* state = ScriptState::current();
     if (!state) return;
     if (auto context = state->global("_context").as<Context>()) context->destroy();
     state->setGlobal("_context", Value());
 }
 
-Value loadStage(ScriptState& state, const std::string&) {
+Value loadStage(ScriptState& state, const std::string&) { return defineStage(state, std::make_shared<StageClass>()); }
+
+Value defineStage(ScriptState& state, std::shared_ptr<StageClass> cls) {
     state.setGlobal("RUNNING_IN_WEXO", false);
-    auto cls = std::make_shared<StageClass>();
     state.setGlobal("Stage", Value(cls));
     return Value(cls);
 }
