@@ -4,6 +4,7 @@
 #include "features/BigProfilePicFolder/registerBigProfilePic.h"
 #include "features/Floaters/registerFloaters.h"
 #include "features/GamesMenu/registerGamesMenu.h"
+#include "features/Guide/registerGuide.h"
 #include "features/TmpUserProfileFolder/registerTmpUserProfile.h"
 #include "features/orvo/orvo/registerOrvo.h"
 #include "initAndroid/initAndroid.h"
@@ -20,6 +21,7 @@ void registerApp(runtime::ModuleCatalog& catalog) {
     registerBigProfilePic(catalog);
     registerGamesMenu(catalog);
     registerFloaters(catalog);
+    registerGuide(catalog);
     registerPopups(catalog);
     registerClientUtils(catalog);
 }

@@ -1,0 +1,2 @@
+-- The guide maps no commands.
+entry{}

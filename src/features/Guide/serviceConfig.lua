@@ -1,0 +1,2 @@
+-- The guide has no services.
+entry{}
