@@ -9,6 +9,8 @@
 #include "host/core/NativeLRU.h"
 #include "host/desktop/DesktopAppConfig.h"
 #include "host/desktop/DesktopComponentManager.h"
+#include "host/desktop/DesktopDevModules.h"
+#include "host/desktop/DesktopDevTools.h"
 #include "host/desktop/DesktopDirectories.h"
 #include "host/desktop/DesktopDownloadManager.h"
 #include "host/desktop/DesktopGamingNetwork.h"
@@ -87,6 +89,18 @@ DesktopHost::DesktopHost(DesktopSettings settings) : settings_(std::make_shared<
     auto sales = std::shared_ptr<const DesktopSalesSettings>(settings_, &settings_->sales);
     addModule(std::make_shared<DesktopVelmar>(*this, journal(), sales));
     addModule(std::make_shared<DesktopCostumesCacheManager>(*this, journal(), settings_));
+    auto devTools = std::make_shared<DesktopDevTools>(*this, journal(), components);
+    addModule(devTools);
+    addModule(std::make_shared<DesktopImgui>(journal(), devTools));
+    addModule(std::make_shared<DesktopKeyboardController>(*this, journal()));
+    addModule(std::make_shared<DesktopGame>(*this, journal()));
+    addModule(std::make_shared<DesktopDebug>(*this, journal()));
+    addModule(std::make_shared<DesktopNotifications>(*this, journal()));
+    addModule(std::make_shared<DesktopCDSHandlerDebug>(*this, journal()));
+    addModule(std::make_shared<DesktopHaptic>(*this, journal()));
+    addModule(std::make_shared<DesktopAds>(*this, journal()));
+    addModule(std::make_shared<DesktopAdsDebug>(*this, journal()));
+    addModule(std::make_shared<DesktopRavlo>(*this, journal()));
     for (const auto& name : settings_->withoutModules) removeModule(name);
     for (const auto& member : settings_->withoutMembers) withholdMember(member);
 }

@@ -1,5 +1,6 @@
 #include "host/desktop/DesktopLobbyModules.h"
 
+#include <ctime>
 #include <fstream>
 #include <sstream>
 
@@ -28,6 +29,11 @@ public:
         Value record = settings_->machine(uiName_);
         if (record.isTable()) return deepCopy(record).asTable();
         return Table::record({{"uiName", uiName_}});
+    }
+    // The machine record's `assetKey`, else its ui name.
+    std::string getAssetKey() override {
+        Value key = runtime::field(settings_->machine(uiName_), "assetKey");
+        return key.isString() ? key.asString() : uiName_;
     }
 
 private:
@@ -66,6 +72,9 @@ bool DesktopSlotsGame::doIsActiveGame() { return !settings_->currentMachine.empt
 double DesktopSlotsGame::doGetNumOfBonusGamesInCasino() { return settings_->bonusGamesInCasino; }
 
 Value DesktopSlotsGame::doGetCurrBonusUIName() { return settings_->currBonusUIName; }
+
+// A desktop bonus game's package is keyed by its ui name.
+Value DesktopSlotsGame::doGetCurrentBonusKey() { return settings_->currBonusUIName; }
 
 Value DesktopSlotsGame::doGetCurrRunOnDownloadBonusUIName() { return settings_->runOnDownloadBonusUIName; }
 
@@ -111,6 +120,40 @@ void DesktopScriptUtils::doUpdateOnInternalAttPopupClosed() {
 void DesktopScriptUtils::doRequestInAppReview() { host_.write("ScriptUtils: the review prompt asked for"); }
 
 void DesktopScriptUtils::doSendUserToStore() { host_.write("ScriptUtils: the store page asked for"); }
+
+void DesktopScriptUtils::doExitApp() { host_.write("ScriptUtils: exitApp asked for; the desktop runner goes on"); }
+
+void DesktopScriptUtils::doClearCache(const Value& topic) {
+    host_.write("ScriptUtils: clearCache " + (topic.isNil() ? std::string("(all)") : runtime::toText(topic)));
+}
+
+void DesktopScriptUtils::doShowDisconnectionPopupNew() {
+    host_.write("ScriptUtils: the disconnection popup asked for");
+}
+
+void DesktopScriptUtils::doCrashlyticLogException(const std::string& message) {
+    host_.write("ScriptUtils: non-fatal report \"" + message + "\"");
+}
+
+// The runner writes its log to standard output; this is the name a mail would attach.
+std::string DesktopScriptUtils::doGetLogFilePath() { return "orvo-desktop.log"; }
+
+TableRef DesktopScriptUtils::doGetLocalTimeObj() {
+    std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    return Table::record({{"hours", local.tm_hour},
+                          {"minutes", local.tm_min},
+                          {"seconds", local.tm_sec},
+                          {"monthDay", local.tm_mday},
+                          {"month", local.tm_mon + 1},
+                          {"year", local.tm_year + 1900}});
+}
+
+void DesktopScriptUtils::doSendMail(const std::string& subject, const std::string& /*body*/,
+                                    const std::string& attachment) {
+    host_.write("ScriptUtils: mail \"" + subject + "\" with " + attachment);
+}
 
 TableRef DesktopScriptUtils::doJsonFileToScriptTable(const Value& path, const Value& /*optional*/) {
     if (!path.isString()) return nullptr;

@@ -53,6 +53,7 @@ private:
     bool doIsActiveGame() override;
     double doGetNumOfBonusGamesInCasino() override;
     runtime::Value doGetCurrBonusUIName() override;
+    runtime::Value doGetCurrentBonusKey() override;
     runtime::Value doGetCurrRunOnDownloadBonusUIName() override;
     runtime::TableRef doGetGamesData() override;
 
@@ -81,6 +82,14 @@ protected:
     void doUpdateOnInternalAttPopupClosed() override;
     void doRequestInAppReview() override;
     void doSendUserToStore() override;
+    // Developer calls: log lines; the time is the system's local time.
+    void doExitApp() override;
+    void doClearCache(const runtime::Value& topic) override;
+    void doShowDisconnectionPopupNew() override;
+    void doCrashlyticLogException(const std::string& message) override;
+    std::string doGetLogFilePath() override;
+    runtime::TableRef doGetLocalTimeObj() override;
+    void doSendMail(const std::string& subject, const std::string& body, const std::string& attachment) override;
 
 private:
     bool doIsMemoryLow() override;

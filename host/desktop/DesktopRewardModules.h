@@ -32,6 +32,9 @@ public:
 
 protected:
     std::string doGetMainBundleDirectory() override;
+    void doShareFilteredLogcatByMail(const std::string& filter) override {
+        host_.write("VindelFileUtils: the log filtered by \"" + filter + "\" mailed");
+    }
 
 private:
     Host& host_;

@@ -24,6 +24,10 @@ protected:
     runtime::TableRef doGetVelmarData() override;
     std::string doGetWidgetResourcePath() override;
     std::string doGetBadgeResourcePath(bool flag, const runtime::Value& tier) override;
+    void doAddVelmarPoints(const runtime::Value& points) override {
+        host_.write("Velmar: addVelmarPoints " + runtime::toText(points));
+    }
+    void doRefreshVelmarStatus() override { host_.write("Velmar: refreshVelmarStatus"); }
 
 private:
     Host& host_;

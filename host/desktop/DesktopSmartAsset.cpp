@@ -162,6 +162,12 @@ void DesktopSmartAsset::start(const std::string& key) {
     announce(LAUNCH_COMPLETE, key);
 }
 
+std::vector<std::string> DesktopSmartAsset::doGetSmartAssetsList() {
+    std::vector<std::string> keys;
+    for (const auto& [key, asset] : registry_->assets) keys.push_back(key);
+    return keys;
+}
+
 void DesktopSmartAsset::doDestroy(const std::string& key) {
     auto it = registry_->assets.find(key);
     if (it == registry_->assets.end() || !running(it->second)) {

@@ -41,6 +41,8 @@ private:
     void doPreload(const std::string& key) override;
     void doLaunch(const std::string& key, const runtime::Value& showPreloader) override;
     void doDestroy(const std::string& key) override;
+    // The keys given data or init parameters, in key order.
+    std::vector<std::string> doGetSmartAssetsList() override;
 
     struct Asset {
         runtime::TableRef record;   // what setData and setAssetUrlPackage gave

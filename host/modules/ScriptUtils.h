@@ -46,6 +46,28 @@ public:
     // The operating system's review prompt, and the app's page in its store; what the player does there is the
     // platform's.
     void requestInAppReview() { journalled("requestInAppReview", &ScriptUtils::doRequestInAppReview); }
+
+    // Developer calls. Closes the app.
+    void exitApp() { journalled("exitApp", &ScriptUtils::doExitApp); }
+    // Clears the app's cache files, or one cache topic when given.
+    void clearCache(const runtime::Value& topic = {}) {
+        journalledPresent("clearCache", &ScriptUtils::doClearCache, topic);
+    }
+    void showDisconnectionPopupNew() {
+        journalled("showDisconnectionPopupNew", &ScriptUtils::doShowDisconnectionPopupNew);
+    }
+    // A non-fatal report to the crash-report service.
+    void crashlyticLogException(const std::string& message) {
+        journalled("crashlyticLogException", &ScriptUtils::doCrashlyticLogException, message);
+    }
+    // The file the session's log is written to.
+    std::string getLogFilePath() { return journalled("getLogFilePath", &ScriptUtils::doGetLogFilePath); }
+    // The local time: `hours`, `minutes`, `seconds`, `monthDay`, `month`, `year`.
+    runtime::TableRef getLocalTimeObj() { return journalled("getLocalTimeObj", &ScriptUtils::doGetLocalTimeObj); }
+    // Opens a mail with the file attached.
+    void sendMail(const std::string& subject, const std::string& body, const std::string& attachment) {
+        journalled("sendMail", &ScriptUtils::doSendMail, subject, body, attachment);
+    }
     void sendUserToStore() { journalled("sendUserToStore", &ScriptUtils::doSendUserToStore); }
 
 protected:
@@ -61,6 +83,13 @@ protected:
     virtual void doOpenSupportDialog() = 0;
     virtual void doUpdateOnInternalAttPopupClosed() = 0;
     virtual void doRequestInAppReview() = 0;
+    virtual void doExitApp() = 0;
+    virtual void doClearCache(const runtime::Value& topic) = 0;
+    virtual void doShowDisconnectionPopupNew() = 0;
+    virtual void doCrashlyticLogException(const std::string& message) = 0;
+    virtual std::string doGetLogFilePath() = 0;
+    virtual runtime::TableRef doGetLocalTimeObj() = 0;
+    virtual void doSendMail(const std::string& subject, const std::string& body, const std::string& attachment) = 0;
     virtual void doSendUserToStore() = 0;
 };
 

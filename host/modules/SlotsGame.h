@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 #include <string_view>
 
 #include "host/HostModule.h"
@@ -16,6 +17,8 @@ public:
     bool isHostData() const override { return true; }
     // The machine's record: `uiName`, `childGameUIName` (its bonus game's ui name, when it has one), ...
     virtual runtime::TableRef getGameData() = 0;
+    // The smart-asset key of the machine's package.
+    virtual std::string getAssetKey() = 0;
 };
 
 // The venue's slot machines and bonus games.
@@ -33,6 +36,8 @@ public:
     }
     // The ui name of the bonus game that runs now, and of the one marked to run once its download ends: a text,
     // empty or nil when there is none.
+    // The smart-asset key of the bonus game that runs now: a text, empty or nil when there is none.
+    runtime::Value getCurrentBonusKey() { return journalled("getCurrentBonusKey", &SlotsGame::doGetCurrentBonusKey); }
     runtime::Value getCurrBonusUIName() { return journalled("getCurrBonusUIName", &SlotsGame::doGetCurrBonusUIName); }
     runtime::Value getCurrRunOnDownloadBonusUIName() {
         return journalled("getCurrRunOnDownloadBonusUIName", &SlotsGame::doGetCurrRunOnDownloadBonusUIName);
@@ -48,6 +53,7 @@ protected:
     virtual bool doIsActiveGame() = 0;
     virtual double doGetNumOfBonusGamesInCasino() = 0;
     virtual runtime::Value doGetCurrBonusUIName() = 0;
+    virtual runtime::Value doGetCurrentBonusKey() = 0;
     virtual runtime::Value doGetCurrRunOnDownloadBonusUIName() = 0;
     virtual runtime::TableRef doGetGamesData() = 0;
     virtual bool doCanLeaveGame() = 0;

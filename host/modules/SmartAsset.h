@@ -2,6 +2,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "host/HostModule.h"
 #include "runtime/Table.h"
@@ -48,6 +49,11 @@ public:
     }
     // Asked from inside the package itself, it is carried out at the end of the frame.
     void destroy(const std::string& key) { journalled("destroy", &SmartAsset::doDestroy, key); }
+    // The keys of the smart assets the host knows, in its order; each is also the name of that asset's
+    // context-configuration node.
+    std::vector<std::string> getSmartAssetsList() {
+        return journalled("getSmartAssetsList", &SmartAsset::doGetSmartAssetsList);
+    }
 
 protected:
     virtual void doSetData(const std::string& key, const runtime::Value& asset, const runtime::Value& data,
@@ -61,6 +67,7 @@ protected:
     virtual void doPreload(const std::string& key) = 0;
     virtual void doLaunch(const std::string& key, const runtime::Value& showPreloader) = 0;
     virtual void doDestroy(const std::string& key) = 0;
+    virtual std::vector<std::string> doGetSmartAssetsList() = 0;
 };
 
 // What a package's init parameters hold as `this`: the package's handle.

@@ -31,7 +31,15 @@ public:
         return journalledPresent("getBadgeResourcePath", &Velmar::doGetBadgeResourcePath, flag, tier);
     }
 
+    // Developer calls: adds loyalty points to the player (absent: none given), fetches the status again.
+    void addVelmarPoints(const runtime::Value& points) {
+        journalledPresent("addVelmarPoints", &Velmar::doAddVelmarPoints, points);
+    }
+    void refreshVelmarStatus() { journalled("refreshVelmarStatus", &Velmar::doRefreshVelmarStatus); }
+
 protected:
+    virtual void doAddVelmarPoints(const runtime::Value& points) = 0;
+    virtual void doRefreshVelmarStatus() = 0;
     virtual runtime::TableRef doGetVelmarStatus() = 0;
     virtual runtime::TableRef doGetPreviousVelmarStatus() = 0;
     virtual runtime::TableRef doGetVelmarData() = 0;

@@ -17,8 +17,14 @@ public:
         return journalled("getMainBundleDirectory", &VindelFileUtils::doGetMainBundleDirectory);
     }
 
+    // Mails the device log's lines that hold the filter text (a developer call).
+    void shareFilteredLogcatByMail(const std::string& filter) {
+        journalled("shareFilteredLogcatByMail", &VindelFileUtils::doShareFilteredLogcatByMail, filter);
+    }
+
 protected:
     virtual std::string doGetMainBundleDirectory() = 0;
+    virtual void doShareFilteredLogcatByMail(const std::string& filter) = 0;
 };
 
 }  // namespace host

@@ -72,6 +72,12 @@ protected:
     void doPreload(const std::string&) override {}
     void doLaunch(const std::string& key, const runtime::Value&) override { running.insert(key); }
     void doDestroy(const std::string&) override {}
+    // The keys set, in key order.
+    std::vector<std::string> doGetSmartAssetsList() override {
+        std::vector<std::string> keys;
+        for (const auto& [key, record] : assets) keys.push_back(key);
+        return keys;
+    }
 };
 
 }  // namespace host

@@ -7,6 +7,7 @@
 #include <set>
 #include <string>
 
+#include "host/modules/Ads.h"
 #include "host/modules/Alerts.h"
 #include "host/modules/Analytics.h"
 #include "host/modules/AppConfig.h"
@@ -15,26 +16,35 @@
 #include "host/modules/Avatar.h"
 #include "host/modules/BackStateHandler.h"
 #include "host/modules/CDSHandler.h"
+#include "host/modules/CDSHandlerDebug.h"
 #include "host/modules/ComponentManager.h"
 #include "host/modules/ContextConfig.h"
 #include "host/modules/CostumesCacheManager.h"
+#include "host/modules/Debug.h"
+#include "host/modules/DevTools.h"
 #include "host/modules/Directories.h"
 #include "host/modules/DownloadManager.h"
 #include "host/modules/Events.h"
 #include "host/modules/Floaters.h"
+#include "host/modules/Game.h"
 #include "host/modules/GameEntity.h"
 #include "host/modules/GameFrame.h"
 #include "host/modules/GameScene.h"
 #include "host/modules/GamesMenu.h"
 #include "host/modules/GamingNetwork.h"
 #include "host/modules/GrantCollector.h"
+#include "host/modules/Haptic.h"
 #include "host/modules/Http.h"
+#include "host/modules/Imgui.h"
 #include "host/modules/InputHandler.h"
+#include "host/modules/KeyboardController.h"
 #include "host/modules/LRU.h"
 #include "host/modules/LocalCache.h"
+#include "host/modules/Notifications.h"
 #include "host/modules/PlatformAppData.h"
 #include "host/modules/Popup.h"
 #include "host/modules/PortalManager.h"
+#include "host/modules/Ravlo.h"
 #include "host/modules/RewardsStore.h"
 #include "host/modules/SAS.h"
 #include "host/modules/Screen.h"
@@ -75,6 +85,17 @@ Offered offered(std::string header, const char* name) {
 TEST(DesktopHost, OffersEveryModuleOfTheHostUnderItsName) {
     const Offered modules[] = {
         offered<host::Alerts>("Alerts", "Alerts"),
+        offered<host::Ads>("Ads", "Ads"),
+        offered<host::AdsDebug>("Ads", "AdsDebug"),
+        offered<host::CDSHandlerDebug>("CDSHandlerDebug", "CDSHandlerDebug"),
+        offered<host::Debug>("Debug", "Debug"),
+        offered<host::DevTools>("DevTools", "DevTools"),
+        offered<host::Game>("Game", "Game"),
+        offered<host::Haptic>("Haptic", "Haptic"),
+        offered<host::Imgui>("Imgui", "imgui"),
+        offered<host::KeyboardController>("KeyboardController", "KeyboardController"),
+        offered<host::Notifications>("Notifications", "Notifications"),
+        offered<host::Ravlo>("Ravlo", "Ravlo"),
         offered<host::CDSHandler>("CDSHandler", "CDSHandler"),
         offered<host::CostumesCacheManager>("CostumesCacheManager", "CostumesCacheManager"),
         offered<host::PortalManager>("PortalManager", "PortalManager"),
