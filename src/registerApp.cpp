@@ -2,6 +2,7 @@
 
 #include "clientUtils/registerClientUtils.h"
 #include "features/BigProfilePicFolder/registerBigProfilePic.h"
+#include "features/DevMenu/registerDevMenu.h"
 #include "features/Floaters/registerFloaters.h"
 #include "features/GamesMenu/registerGamesMenu.h"
 #include "features/Guide/registerGuide.h"
@@ -24,6 +25,7 @@ void registerApp(runtime::ModuleCatalog& catalog) {
     registerGuide(catalog);
     registerPopups(catalog);
     registerClientUtils(catalog);
+    registerDevMenu(catalog);
 }
 
 }  // namespace orvo
