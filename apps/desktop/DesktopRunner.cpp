@@ -12,6 +12,7 @@
 #include "demo/registerDemo.h"
 #include "features/orvo/orvo/DesktopStage.h"
 #include "host/desktop/DesktopComponentManager.h"
+#include "host/desktop/DesktopDevTools.h"
 #include "host/desktop/DesktopDownloadManager.h"
 #include "host/desktop/DesktopGamingNetwork.h"
 #include "host/desktop/DesktopHost.h"
@@ -155,6 +156,27 @@ void pressRow(host::DesktopHost& host, const ScheduledEvent& e) {
 }
 
 // A tap on the player's avatar, as the venue's engine reports a touch-down: at the avatar's middle.
+// The developer window's rows: a tab opened ("close" closes it), a widget pressed, a field typed into, a cheat run
+// by its id.
+void devToolsRow(host::DesktopHost& host, const ScheduledEvent& e) {
+    auto window = host.module<host::DesktopDevTools>();
+    if (!window) {
+        host.write("[WARN] orvo-desktop: the host has no developer window");
+        return;
+    }
+    const std::string& what = e.eventId;
+    if (what == "devTools") {
+        window->openTab(e.payload.asString() == "close" ? std::string() : e.payload.asString());
+    } else if (what == "devPress") {
+        window->press(e.payload.asString());
+    } else if (what == "devType") {
+        window->type(runtime::toText(runtime::field(e.payload, "label")),
+                     runtime::toText(runtime::field(e.payload, "text")));
+    } else if (!window->activateCheat(e.payload.asString())) {
+        host.write("[WARN] orvo-desktop: no package publishes the developer menu");
+    }
+}
+
 void avatarTouchRow(host::DesktopHost& host, host::Events& events, const ScheduledEvent& e) {
     auto point = host.venueRoom().tapPoint(runtime::Value(e.eventId));
     if (!point) {
@@ -343,6 +365,9 @@ void DesktopRunner::runFrame(long frame) {
                 break;
             case ScheduledEvent::Kind::Call:
                 callRow(e);
+                break;
+            case ScheduledEvent::Kind::DevTools:
+                devToolsRow(host, e);
                 break;
             case ScheduledEvent::Kind::Suspend:
                 host.write("orvo-desktop: back from the background after " + runtime::numberText(e.payload.asNumber()) +

@@ -215,10 +215,18 @@ std::optional<std::vector<ScheduledEvent>> readEvents(const std::string& file, s
         } else if (record && record->has("call")) {
             kind = ScheduledEvent::Kind::Call;
             eventId = record->get("call");
+        } else if (record) {
+            // The developer window: the row's key names what is done, its value what to.
+            for (const char* key : {"devTools", "devPress", "devType", "cheat"}) {
+                if (!record->get(key).isString()) continue;
+                kind = ScheduledEvent::Kind::DevTools;
+                eventId = key;
+            }
         }
-        const char* payloadKey = kind == ScheduledEvent::Kind::Suspend ? "suspend"
-                                 : kind == ScheduledEvent::Kind::Call  ? "args"
-                                                                       : "payload";
+        const char* payloadKey = kind == ScheduledEvent::Kind::DevTools  ? eventId.asString().c_str()
+                                 : kind == ScheduledEvent::Kind::Suspend ? "suspend"
+                                 : kind == ScheduledEvent::Kind::Call    ? "args"
+                                                                         : "payload";
         runtime::Value payload = record ? record->get(payloadKey) : runtime::Value();
         std::string where = file + ": event " + std::to_string(i);
         // Checked before any cast: a double beyond long's range does not convert.
@@ -232,6 +240,13 @@ std::optional<std::vector<ScheduledEvent>> readEvents(const std::string& file, s
                     " needs an \"eventId\", \"gamingNetwork\", \"trigger\", \"press\", \"answer\", \"destroy\" or " +
                     "\"call\" text";
             return std::nullopt;
+        }
+        if (kind == ScheduledEvent::Kind::DevTools && eventId.asString() == "devType") {
+            if (!record->get("text").isString()) {
+                error = where + ": \"devType\" needs a \"text\"";
+                return std::nullopt;
+            }
+            payload = runtime::Value(runtime::Table::record({{"label", payload}, {"text", record->get("text")}}));
         }
         if (kind == ScheduledEvent::Kind::Back && record->get("back") != runtime::Value(true)) {
             error = where + ": \"back\" must be true";
@@ -265,7 +280,7 @@ std::optional<std::vector<ScheduledEvent>> readEvents(const std::string& file, s
                 error = where + ": \"args\" must be a JSON list";
                 return std::nullopt;
             }
-        } else if (!payload.isNil() && !payload.isTable()) {
+        } else if (kind != ScheduledEvent::Kind::DevTools && !payload.isNil() && !payload.isTable()) {
             error = where + ": \"payload\" must be a JSON object";
             return std::nullopt;
         }

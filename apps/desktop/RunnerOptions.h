@@ -44,7 +44,19 @@ extern const char* const kUsage;
 // the end of a launched package ({"destroy": ASSET}), or a call of a module's function ({"call":
 // "MODULE.FUNCTION", "args": [...]}).
 struct ScheduledEvent {
-    enum class Kind { Host, GamingNetwork, Trigger, Press, Back, Answer, Suspend, AvatarTouch, Destroy, Call };
+    enum class Kind {
+        Host,
+        GamingNetwork,
+        Trigger,
+        Press,
+        Back,
+        Answer,
+        Suspend,
+        AvatarTouch,
+        Destroy,
+        Call,
+        DevTools
+    };
     long frame = 1;
     std::string eventId;  // the event id, the trigger's name, the button's id, the answer's kind, the asset or the call
     runtime::Value payload;  // the event's payload, the answer's value, a suspension's seconds or a call's arguments
