@@ -6,6 +6,7 @@
 #include "features/Floaters/registerFloaters.h"
 #include "features/GamesMenu/registerGamesMenu.h"
 #include "features/Guide/registerGuide.h"
+#include "features/Guide/registerGuideView.h"
 #include "features/TmpUserProfileFolder/registerTmpUserProfile.h"
 #include "features/orvo/orvo/registerOrvo.h"
 #include "initAndroid/initAndroid.h"
@@ -21,6 +22,7 @@ void registerApp(runtime::ModuleCatalog& catalog) {
     registerTmpUserProfile(catalog);
     registerBigProfilePic(catalog);
     registerGamesMenu(catalog);
+    registerGuideView(catalog);
     registerFloaters(catalog);
     registerGuide(catalog);
     registerPopups(catalog);

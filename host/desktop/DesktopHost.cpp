@@ -16,6 +16,7 @@
 #include "host/desktop/DesktopGamingNetwork.h"
 #include "host/desktop/DesktopHttp.h"
 #include "host/desktop/DesktopLocalCache.h"
+#include "host/desktop/DesktopMediaBuyers.h"
 #include "host/desktop/DesktopModules.h"
 #include "host/desktop/DesktopPopup.h"
 #include "host/desktop/DesktopPopupModules.h"
@@ -86,6 +87,7 @@ DesktopHost::DesktopHost(DesktopSettings settings) : settings_(std::make_shared<
     addModule(std::make_shared<DesktopInputHandler>(journal()));
     addModule(std::make_shared<DesktopFloaters>(*this, journal()));
     addModule(std::make_shared<DesktopUserActivityLogger>(*this, journal()));
+    addModule(std::make_shared<DesktopMediaBuyers>(*this, journal()));
     auto sales = std::shared_ptr<const DesktopSalesSettings>(settings_, &settings_->sales);
     addModule(std::make_shared<DesktopVelmar>(*this, journal(), sales));
     addModule(std::make_shared<DesktopCostumesCacheManager>(*this, journal(), settings_));

@@ -51,6 +51,19 @@ std::shared_ptr<Scene> DesktopGameFrame::doGetScene() {
     return scenes ? scenes->getSceneById(Value(id)) : nullptr;
 }
 
+std::shared_ptr<Entity> DesktopGameFrame::doGetGamesButton() {
+    auto scene = doGetScene();
+    return scene ? scene->get(Value(kGamesButton)) : nullptr;
+}
+
+runtime::TableRef DesktopGameFrame::doGetGamesPosition() {
+    auto button = doGetGamesButton();
+    auto bounds = button ? button->getBounds() : nullptr;
+    if (!bounds) return nullptr;
+    auto number = [&](const char* key) { return runtime::toNumber(bounds->get(key)).value_or(0); };
+    return Table::record({{"x", number("x") + number("w") / 2}, {"y", number("y") + number("h") / 2}});
+}
+
 std::shared_ptr<SlotMachine> DesktopSlotsGame::doGetCurrent() {
     if (settings_->currentMachine.empty()) return nullptr;
     return std::make_shared<DesktopSlotMachine>(settings_, settings_->currentMachine);

@@ -15,7 +15,7 @@
 namespace host {
 
 // The frame's scene is a GameScene scene: the one a test or the runner hands over, else the one GameScene holds
-// under the setting frame.sceneId.
+// under the setting frame.sceneId. Its games button is the scene's entity "gamesBtn".
 class DesktopGameFrame : public GameFrame {
 public:
     DesktopGameFrame(Host& host, Journal& journal, std::shared_ptr<const DesktopLobbySettings> settings)
@@ -28,8 +28,12 @@ protected:
     // The desktop has no rewards screen: a log line.
     void doShowRewards() override { host_.write("GameFrame: showRewards"); }
 
+    static constexpr const char* kGamesButton = "gamesBtn";
+
 private:
     std::shared_ptr<Scene> doGetScene() override;
+    std::shared_ptr<Entity> doGetGamesButton() override;
+    runtime::TableRef doGetGamesPosition() override;
 
     Host& host_;
     std::shared_ptr<const DesktopLobbySettings> settings_;

@@ -70,6 +70,12 @@ bool DesktopPlatformAppData::doIsAppleLoginSupportedByOS() { return settings_->a
 
 void DesktopPlatformAppData::doRequestPushNotificationPermission() {}
 
+PlatformAppData::Insets DesktopPlatformAppData::doGetDeviceHorizontalEdgeInsets() {
+    return settings_->horizontalInsets;
+}
+
+PlatformAppData::Insets DesktopPlatformAppData::doGetDeviceVerticalEdgeInsets() { return settings_->verticalInsets; }
+
 std::string DesktopStringUtils::doGetNumberString(double n) {
     return runtime::groupDigits(runtime::numberText(std::trunc(n)));
 }

@@ -46,6 +46,8 @@ private:
     std::string doGetPlatformType() override;
     bool doIsAppleLoginSupportedByOS() override;
     void doRequestPushNotificationPermission() override;
+    Insets doGetDeviceHorizontalEdgeInsets() override;
+    Insets doGetDeviceVerticalEdgeInsets() override;
 
     std::shared_ptr<const DesktopSettings> settings_;
 };

@@ -45,6 +45,16 @@ std::optional<DesktopSettings::Scale> parseScale(std::string_view text) {
     return DesktopSettings::Scale{*x, *y};
 }
 
+// "A,B": two numbers of 0 or more.
+std::optional<std::pair<double, double>> parseInsets(std::string_view text) {
+    size_t comma = text.find(',');
+    if (comma == std::string_view::npos) return std::nullopt;
+    auto a = parseFinite(trimSpace(text.substr(0, comma)));
+    auto b = parseFinite(trimSpace(text.substr(comma + 1)));
+    if (!a || !b || *a < 0 || *b < 0) return std::nullopt;
+    return std::make_pair(*a, *b);
+}
+
 std::optional<DesktopSettings::Scale> parseFormFactor(std::string_view text) {
     size_t sep = text.find('_');
     if (sep == std::string_view::npos) return std::nullopt;
@@ -123,6 +133,14 @@ bool DesktopSettings::apply(std::string_view key, std::string_view value, std::s
         field = value;
         return true;
     };
+    auto insets = [&](std::pair<double, double>& field) {
+        auto pair = parseInsets(value);
+        if (!pair)
+            return bad("A,B, two numbers of 0 or more",
+                       runtime::numberText(field.first) + "," + runtime::numberText(field.second));
+        field = *pair;
+        return true;
+    };
     // A comma-separated list; empty items are dropped.
     auto names = [&](std::vector<std::string>& field) {
         field.clear();
@@ -165,6 +183,8 @@ bool DesktopSettings::apply(std::string_view key, std::string_view value, std::s
              displayScale = s;
              return true;
          }},
+        {"insets.horizontal", [&] { return insets(horizontalInsets); }},
+        {"insets.vertical", [&] { return insets(verticalInsets); }},
         {"appVersion", [&] { return text(appVersion, true); }},
         {"hardCodedAppVersion", [&] { return number(hardCodedAppVersion, false); }},
         {"platformType", [&] { return text(platformType, true); }},

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 #include "host/desktop/DesktopLobbySettings.h"
 #include "host/desktop/DesktopSalesSettings.h"
@@ -54,6 +55,9 @@ struct DesktopSettings {
     double screenWidth = 1136;
     double screenHeight = 640;
     std::optional<Scale> displayScale{};  // nothing: the screen over the form factor
+    // The screen's unusable edges in points: right and left, top and bottom (PlatformAppData's edge insets).
+    std::pair<double, double> horizontalInsets{0, 0};
+    std::pair<double, double> verticalInsets{0, 0};
     std::string appVersion = "1.0.0";
     double hardCodedAppVersion = 120;
     std::string platformType = "Desktop";

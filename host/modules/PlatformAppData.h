@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 
 #include "host/HostModule.h"
 #include "runtime/Table.h"
@@ -8,11 +9,18 @@
 
 namespace host {
 
-// Device and build facts.
+// Device and build facts. getDeviceHorizontalEdgeInsets and getDeviceVerticalEdgeInsets are optional members
+// (`offers` tells).
 class PlatformAppData : public HostModule {
 public:
     static constexpr std::string_view kName = "PlatformAppData";
-    explicit PlatformAppData(Journal& journal) : HostModule(kName, journal) {}
+    static constexpr std::string_view kGetDeviceHorizontalEdgeInsets = "getDeviceHorizontalEdgeInsets";
+    static constexpr std::string_view kGetDeviceVerticalEdgeInsets = "getDeviceVerticalEdgeInsets";
+    // Two insets in points; 0 where the screen has none.
+    using Insets = std::pair<double, double>;
+    explicit PlatformAppData(Journal& journal) : HostModule(kName, journal) {
+        optionalMembers({kGetDeviceHorizontalEdgeInsets, kGetDeviceVerticalEdgeInsets});
+    }
     bool isDevelopVersion() { return journalled("isDevelopVersion", &PlatformAppData::doIsDevelopVersion); }
     // Record `x`, `y`: how much the host scales an authored scene on each axis to fit the screen. With a target
     // resolution (two positive numbers) the scale for that resolution, otherwise the one for the form factor.
@@ -38,6 +46,14 @@ public:
     void requestPushNotificationPermission() {
         journalled("requestPushNotificationPermission", &PlatformAppData::doRequestPushNotificationPermission);
     }
+    // The screen's unusable edges (a notch, rounded corners): right, then left. Zeros while withheld.
+    Insets getDeviceHorizontalEdgeInsets() {
+        return journalledIfOffered(kGetDeviceHorizontalEdgeInsets, &PlatformAppData::doGetDeviceHorizontalEdgeInsets);
+    }
+    // Top, then bottom. Zeros while withheld.
+    Insets getDeviceVerticalEdgeInsets() {
+        return journalledIfOffered(kGetDeviceVerticalEdgeInsets, &PlatformAppData::doGetDeviceVerticalEdgeInsets);
+    }
 
 protected:
     virtual bool doIsDevelopVersion() = 0;
@@ -49,6 +65,8 @@ protected:
     virtual std::string doGetPlatformType() = 0;
     virtual bool doIsAppleLoginSupportedByOS() = 0;
     virtual void doRequestPushNotificationPermission() = 0;
+    virtual Insets doGetDeviceHorizontalEdgeInsets() = 0;
+    virtual Insets doGetDeviceVerticalEdgeInsets() = 0;
 };
 
 }  // namespace host

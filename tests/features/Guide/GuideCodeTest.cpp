@@ -9,8 +9,8 @@ using namespace guidetest;
 namespace {
 
 struct GuideCodeTest : GuideFixture {
-    void SetUp() override { catalog->addClass<Overlay>("tests/GuideView"); }
-    // The overlay's place, quiet: these tests watch the avatar half alone.
+    void SetUp() override { catalog->addClass<Overlay>("features/Guide/GuideView"); }
+    // In the overlay's place, quiet: these tests watch the avatar half alone.
     struct Overlay : orvo::GuidePackageView {
         void destroy() override { isDestroyed = true; }
     };

@@ -8,7 +8,7 @@ using namespace guidetest;
 
 namespace {
 
-// Stands in for the how-to-play overlay, whose module is searched after the package's own folder.
+// Stands in for the how-to-play overlay, in its place in the package's folder.
 struct StubOverlay : orvo::GuidePackageView {
     void destroy() override {
         isDestroyed = true;
@@ -21,7 +21,7 @@ struct GuideContextTest : GuideFixture {
     GuideContextTest() { StubOverlay::destroyed = 0; }
     void SetUp() override {
         // Added before the test starts a package; the catalog is read-only once states use it.
-        catalog->addClass<StubOverlay>("tests/GuideView");
+        catalog->addClass<StubOverlay>("features/Guide/GuideView");
     }
     std::vector<std::string> children() const {
         std::vector<std::string> out;

@@ -40,6 +40,7 @@
 #include "host/modules/KeyboardController.h"
 #include "host/modules/LRU.h"
 #include "host/modules/LocalCache.h"
+#include "host/modules/MediaBuyers.h"
 #include "host/modules/Notifications.h"
 #include "host/modules/PlatformAppData.h"
 #include "host/modules/Popup.h"
@@ -142,6 +143,7 @@ TEST(DesktopHost, OffersEveryModuleOfTheHostUnderItsName) {
         offered<host::InputHandler>("InputHandler", "InputHandler"),
         offered<host::Floaters>("Floaters", "Floaters"),
         offered<host::UserActivityLogger>("UserActivityLogger", "UserActivityLogger"),
+        offered<host::MediaBuyers>("MediaBuyers", "MediaBuyers"),
     };
     host::DesktopSettings settings;
     settings.persistent = false;

@@ -1,0 +1,3 @@
+entry{
+    { name = "guideView", class = "GuideView" },
+}
