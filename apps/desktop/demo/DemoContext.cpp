@@ -3,13 +3,17 @@
 #include <utility>
 
 #include "demo/DemoEventDialogCmd.h"
+#include "demo/DemoGuideViewCmd.h"
 #include "demo/DemoUiUtilsCmd.h"
 
+#include "host/modules/Events.h"
 #include "libs/mvc/base/EventManager.h"
+#include "libs/mvc/base/Factory.h"
 #include "libs/mvc/control/Controller.h"
 #include "runtime/NumberText.h"
 #include "runtime/Table.h"
 #include "util/globalsBase.h"
+#include "util/hostModule.h"
 
 namespace orvo::demo {
 
@@ -25,6 +29,7 @@ void DemoContext::initController() {
     listenToExternalEvent(HELLO_EVENT, "greet");
     listenToExternalEvent(DemoUiUtilsCmd::EVENT, "uiUtils");
     listenToExternalEvent(DemoEventDialogCmd::EVENT, "eventDialog");
+    listenToExternalEvent(DemoGuideViewCmd::EVENT, "guideView");
 }
 
 void DemoContext::initServices() {
@@ -49,6 +54,38 @@ void DemoContext::dropEventDialog(const Command* dialog) {
     if (eventDialog_.get() == dialog) eventDialog_ = nullptr;
 }
 
+void DemoContext::showGuideView() {
+    dropGuideView();
+    guideView_ = std::dynamic_pointer_cast<GuideView>(factory->getView(Value("guideView"), Value(self<Context>())));
+    if (!guideView_) {
+        logWarn("DemoContext: no guide overlay, the view configuration gives none");
+        return;
+    }
+    view->addChild(Value("guideView"), guideView_);
+    // As the desktop runner ends the guide package when the overlay is done.
+    if (auto events = hostModule<host::Events>("DemoContext.showGuideView"))
+        events->listenTo("destroyForWexo", Value(self<Context>()),
+                         runtime::Function::method<&DemoContext::onGuideEnded, DemoContext>("onGuideEnded"),
+                         Value("DemoContext"));
+    log("DemoContext: the guide overlay waits for startGuideViewEvent");
+}
+
+Value DemoContext::guideAssetsPath() const { return Value(std::string(ORVO_SOURCE_DIR) + "/tests/data/guideView"); }
+
+void DemoContext::onGuideEnded(runtime::Args) {
+    dropGuideView();
+    log("DemoContext: the guide overlay ended");
+}
+
+void DemoContext::dropGuideView() {
+    if (auto events = hostModule<host::Events>()) events->removeEventListener("destroyForWexo", Value("DemoContext"));
+    auto overlay = std::move(guideView_);
+    guideView_ = nullptr;
+    if (!overlay) return;
+    overlay->destroy();
+    view->removeChildByValue(overlay);
+}
+
 void DemoContext::update(double dt, std::optional<double> absoluteDt, std::optional<double> absoluteTime) {
     Context::update(dt, absoluteDt, absoluteTime);
     double now = absoluteTime.value_or(0);
@@ -63,6 +100,7 @@ void DemoContext::destroy() {
     if (syncManager_) syncManager_->unregister(Value(onLongSuspensionFn()));
     syncManager_ = nullptr;
     holdEventDialog(nullptr);
+    dropGuideView();
     log("DemoContext.destroy");
     removeExternalEventListeners();
     Context::destroy();

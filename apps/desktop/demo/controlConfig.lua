@@ -3,4 +3,5 @@ entry{
     { name = "uiUtils", class = "DemoUiUtilsCmd" },
     { name = "eventDialog", class = "DemoEventDialogCmd",
       params = { scene = "../../../tests/data/scenes/uiUtils/EventDialog.json" } },
+    { name = "guideView", class = "DemoGuideViewCmd" },
 }

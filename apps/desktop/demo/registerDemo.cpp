@@ -3,6 +3,7 @@
 #include "demo/DemoContext.h"
 #include "demo/DemoEventDialogCmd.h"
 #include "demo/DemoGreetCmd.h"
+#include "demo/DemoGuideViewCmd.h"
 #include "demo/DemoUiUtilsCmd.h"
 
 namespace orvo::demo {
@@ -12,6 +13,7 @@ void registerDemo(runtime::ModuleCatalog& catalog) {
     catalog.addClass<DemoGreetCmd>("DemoGreetCmd");
     catalog.addClass<DemoUiUtilsCmd>("DemoUiUtilsCmd");
     catalog.addClass<DemoEventDialogCmd>("DemoEventDialogCmd");
+    catalog.addClass<DemoGuideViewCmd>("DemoGuideViewCmd");
 }
 
 }  // namespace orvo::demo

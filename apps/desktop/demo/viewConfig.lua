@@ -1,1 +1,3 @@
-entry{}
+entry{
+    { name = "guideView", class = "GuideView" },
+}

@@ -134,6 +134,29 @@ TEST_F(Desktop, TheDemoEventDialogActsOnPressRowsAndReleasesItsSceneOnClose) {
         EXPECT_NE(r.out.find(line), std::string::npos) << line << "\n" << r.out;
 }
 
+// The guide overlay over the desktop venue, with the venue's games menu, from the files in apps/desktop/guide.
+TEST_F(Desktop, TheDemoGuideOverlayWalksTheTourToTheFirstSpinAndEnds) {
+    const std::string guide = std::string(ORVO_TEST_DATA) + "/../../apps/desktop/guide/";
+    auto r = run({"--demo", "--launch", guide + "gamesMenu.json", "--events", guide + "events.json", "--dt", "0.1",
+                  "--frames", "40", "--set", "frame.sceneId=GameFrame", "--set", "persistent=false", "--journal",
+                  path("journal.jsonl"), "--log-frames"});
+    ASSERT_EQ(r.code, 0) << r.err;
+    std::vector<std::string> states;
+    for (const auto& line : journal("journal.jsonl"))
+        if (line["call"] == "setState" && line["args"][1].is_string()) {
+            std::string state = line["args"][1];
+            if (state == "welcome" || state == "ready" || state == "selectMachine" || state == "pickASeat" ||
+                state == "spin")
+                states.push_back(std::to_string(line["frame"].get<int>()) + " " + state);
+        }
+    EXPECT_EQ(states,
+              (std::vector<std::string>{"4 welcome", "13 ready", "25 selectMachine", "30 pickASeat", "32 spin"}));
+    for (const char* line :
+         {"[frame 33] MediaBuyers: sendTrackEvent finishGuide\n", "[frame 33] UserActivityLogger: completeGuide\n",
+          "[frame 33] DemoContext: the guide overlay ended\n"})
+        EXPECT_NE(r.out.find(line), std::string::npos) << line << "\n" << r.out;
+}
+
 TEST_F(Desktop, ABootstrapTableFindsItsDataOnThePathAndHearsTheEventsFile) {
     std::filesystem::create_directories(dir.path() / "pkg");
     dir.write("pkg/controlConfig.lua",
