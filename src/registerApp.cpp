@@ -7,6 +7,7 @@
 #include "features/GamesMenu/registerGamesMenu.h"
 #include "features/Guide/registerGuide.h"
 #include "features/Guide/registerGuideView.h"
+#include "features/IntegrationTests/registerIntegrationTests.h"
 #include "features/TmpUserProfileFolder/registerTmpUserProfile.h"
 #include "features/orvo/orvo/registerOrvo.h"
 #include "initAndroid/initAndroid.h"
@@ -28,6 +29,7 @@ void registerApp(runtime::ModuleCatalog& catalog) {
     registerPopups(catalog);
     registerClientUtils(catalog);
     registerDevMenu(catalog);
+    registerIntegrationTests(catalog);
 }
 
 }  // namespace orvo

@@ -1,4 +1,5 @@
 #include "DesktopRunner.h"
+#include "ScenarioPlugin.h"
 
 #include <unistd.h>
 
@@ -243,6 +244,7 @@ std::string DesktopRunner::logText(std::string_view entry) const {
 }
 
 int DesktopRunner::run() {
+    if (options_.scenario) addPlugin(std::make_shared<ScenarioPlugin>(*options_.scenario));
     start();
     paceStart_ = std::chrono::steady_clock::now();
     for (long frame = 1; frame <= options_.frames && !stop_ && !signalled; ++frame) runFrame(frame);

@@ -41,6 +41,7 @@ const char* const kUsage =
     "  --popup NAME       open the popup NAME instead of the lobby (its scene from tests/data/scenes/popups)\n"
     "  --params FILE      the JSON object the popup's opener gives (with --popup)\n"
     "  --scene FILE       the popup's scene file instead of the repository's (with --popup)\n"
+    "  --scenario NAME    run the scenario module NAME through IntegrationTestLauncher beside the packages\n"
     "  (each option that takes one value may be given once)\n"
     "Without --bootstrap, --launch or --demo the lobby's desktop entry starts on the embedded back-end (the answers\n"
     "in host/desktop/answers) unless --server names real back-ends.\n";
@@ -65,6 +66,7 @@ std::optional<std::string>* singleText(RunnerOptions& o, const std::string& name
     if (name == "--answers") return &o.answersDir;
     if (name == "--assets") return &o.assetsDir;
     if (name == "--popup") return &o.popup;
+    if (name == "--scenario") return &o.scenario;
     if (name == "--params") return &o.paramsFile;
     if (name == "--scene") return &o.sceneFile;
     return nullptr;

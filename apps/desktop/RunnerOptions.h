@@ -20,6 +20,7 @@ struct RunnerOptions {
     std::optional<std::string> popup;          // --popup NAME: open that popup instead of the lobby
     std::optional<std::string> paramsFile;     // --params FILE: the popup opener's record (JSON object)
     std::optional<std::string> sceneFile;      // --scene FILE: the popup's scene instead of the repository's
+    std::optional<std::string> scenario;       // --scenario NAME: run that scenario module beside the packages
     long frames = 120;                         // --frames N
     double dt = 1.0 / 60;                      // --dt SECONDS
     bool realtime = false;                     // --realtime

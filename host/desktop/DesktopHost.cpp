@@ -15,6 +15,7 @@
 #include "host/desktop/DesktopDownloadManager.h"
 #include "host/desktop/DesktopGamingNetwork.h"
 #include "host/desktop/DesktopHttp.h"
+#include "host/desktop/DesktopIntegrationTests.h"
 #include "host/desktop/DesktopLocalCache.h"
 #include "host/desktop/DesktopMediaBuyers.h"
 #include "host/desktop/DesktopModules.h"
@@ -88,6 +89,7 @@ DesktopHost::DesktopHost(DesktopSettings settings) : settings_(std::make_shared<
     addModule(std::make_shared<DesktopFloaters>(*this, journal()));
     addModule(std::make_shared<DesktopUserActivityLogger>(*this, journal()));
     addModule(std::make_shared<DesktopMediaBuyers>(*this, journal()));
+    addModule(std::make_shared<DesktopIntegrationTests>(*this, journal()));
     auto sales = std::shared_ptr<const DesktopSalesSettings>(settings_, &settings_->sales);
     addModule(std::make_shared<DesktopVelmar>(*this, journal(), sales));
     addModule(std::make_shared<DesktopCostumesCacheManager>(*this, journal(), settings_));

@@ -1,4 +1,5 @@
 #include "host/desktop/DesktopLobbyModules.h"
+#include "host/desktop/ScenarioThread.h"
 
 #include <ctime>
 #include <fstream>
@@ -166,6 +167,15 @@ TableRef DesktopScriptUtils::doGetLocalTimeObj() {
 void DesktopScriptUtils::doSendMail(const std::string& subject, const std::string& /*body*/,
                                     const std::string& attachment) {
     host_.write("ScriptUtils: mail \"" + subject + "\" with " + attachment);
+}
+
+void DesktopScriptUtils::doSleep(double milliseconds) {
+    if (!ScenarioThread::onScenarioThread()) {
+        host_.write("[WARN] ScriptUtils.sleep: not on the scenario thread, nothing to block");
+        return;
+    }
+    double seconds = milliseconds > 0 ? milliseconds / 1000 : 0;
+    ScenarioThread::waitUntil(host_, host_.time() + seconds, [] { return false; });
 }
 
 TableRef DesktopScriptUtils::doJsonFileToScriptTable(const Value& path, const Value& /*optional*/) {

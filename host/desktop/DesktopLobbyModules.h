@@ -27,6 +27,8 @@ public:
 protected:
     // The desktop has no rewards screen: a log line.
     void doShowRewards() override { host_.write("GameFrame: showRewards"); }
+    // The desktop has no time rewards.
+    bool doIsTimeRewardReady() override { return false; }
 
     static constexpr const char* kGamesButton = "gamesBtn";
 
@@ -94,6 +96,8 @@ protected:
     std::string doGetLogFilePath() override;
     runtime::TableRef doGetLocalTimeObj() override;
     void doSendMail(const std::string& subject, const std::string& body, const std::string& attachment) override;
+    // On the scenario thread the host's frames run meanwhile (host/desktop/ScenarioThread.h); elsewhere a log line.
+    void doSleep(double milliseconds) override;
 
 private:
     bool doIsMemoryLow() override;

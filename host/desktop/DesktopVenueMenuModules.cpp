@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "host/core/Json.h"
+#include "host/desktop/DesktopIntegrationTests.h"
 #include "host/desktop/DesktopPopup.h"
 #include "host/modules/AppConfig.h"
 #include "host/modules/Events.h"
@@ -145,6 +146,11 @@ Value venueEventPayload(Host& host, const std::string& eventId, const Value& pay
         record->set("leftGameToSwitchGame", config && config->getBoolean("leftGameToSwitchGame"));
     }
     return Value(record);
+}
+
+void DesktopUserActivityLogger::doLogUserActivity(const std::string& name) {
+    host_.write("UserActivityLogger: " + name);
+    if (auto harness = host_.module<DesktopIntegrationTests>()) harness->record(name);
 }
 
 }  // namespace host

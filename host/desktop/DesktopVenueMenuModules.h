@@ -98,7 +98,8 @@ public:
     DesktopUserActivityLogger(Host& host, Journal& journal) : UserActivityLogger(journal), host_(host) {}
 
 protected:
-    void doLogUserActivity(const std::string& name) override { host_.write("UserActivityLogger: " + name); }
+    // The activity is recorded in the harness's events map too.
+    void doLogUserActivity(const std::string& name) override;
 
 private:
     Host& host_;

@@ -28,6 +28,8 @@ public:
 
 protected:
     std::string doGetMyVindelId() override { return settings_->myVindelId; }
+    // The balance, xp and lp of the analytics settings.
+    double doMyBalance() override { return settings_->analytics.balance; }
     bool doIsLoggedInWithFirebase() override { return settings_->firebaseLogin; }
     bool doIsMeByVindelId(const runtime::Value& userId) override;
     bool doIsUserInMyGroup(const runtime::Value& userId) override;

@@ -132,6 +132,10 @@ bool DesktopUsers::doIsUserInMyGroup(const Value& userId) {
 }
 
 TableRef DesktopUsers::doGetData(const Value& userId) {
+    if (userId.isNil())
+        return Table::record({{"balance", settings_->analytics.balance},
+                              {"xp", settings_->analytics.xp},
+                              {"lp", settings_->analytics.lpBalance}});
     auto* u = room_ ? room_->user(userId) : nullptr;
     if (!u) return nullptr;
     // A copy: what a script writes into it stays out of the room.

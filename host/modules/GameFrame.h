@@ -22,12 +22,15 @@ public:
     std::shared_ptr<Entity> getGamesButton() { return journalled("getGamesButton", &GameFrame::doGetGamesButton); }
     // Record `x`, `y`: the middle of the games button in the frame scene's coordinates; null without the button.
     runtime::TableRef getGamesPosition() { return journalled("getGamesPosition", &GameFrame::doGetGamesPosition); }
+    // Whether a time reward is ready to collect.
+    bool isTimeRewardReady() { return journalled("isTimeRewardReady", &GameFrame::doIsTimeRewardReady); }
 
 protected:
     virtual std::shared_ptr<Scene> doGetScene() = 0;
     virtual void doShowRewards() = 0;
     virtual std::shared_ptr<Entity> doGetGamesButton() = 0;
     virtual runtime::TableRef doGetGamesPosition() = 0;
+    virtual bool doIsTimeRewardReady() = 0;
 };
 
 }  // namespace host

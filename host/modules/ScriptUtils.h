@@ -69,6 +69,8 @@ public:
         journalled("sendMail", &ScriptUtils::doSendMail, subject, body, attachment);
     }
     void sendUserToStore() { journalled("sendUserToStore", &ScriptUtils::doSendUserToStore); }
+    // Blocks the automation harness's scenario thread for `milliseconds` while the app goes on.
+    void sleep(double milliseconds) { journalled("sleep", &ScriptUtils::doSleep, milliseconds); }
 
 protected:
     virtual bool doIsMemoryLow() = 0;
@@ -91,6 +93,7 @@ protected:
     virtual runtime::TableRef doGetLocalTimeObj() = 0;
     virtual void doSendMail(const std::string& subject, const std::string& body, const std::string& attachment) = 0;
     virtual void doSendUserToStore() = 0;
+    virtual void doSleep(double milliseconds) = 0;
 };
 
 }  // namespace host

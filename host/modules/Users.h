@@ -25,7 +25,10 @@ public:
     bool isUserInMyGroup(const runtime::Value& userId) {
         return journalled("isUserInMyGroup", &Users::doIsUserInMyGroup, userId);
     }
-    // The player's record (`bigPicUrl`, ...), or null for a player the venue does not know.
+    // The signed-in player's coin balance.
+    double myBalance() { return journalled("myBalance", &Users::doMyBalance); }
+    // The player's record (`bigPicUrl`, ...), or null for a player the venue does not know; without an id the
+    // signed-in player's (`balance`, `xp`, `lp`).
     runtime::TableRef getData(const runtime::Value& userId) { return journalled("getData", &Users::doGetData, userId); }
     // The Dulm id of the room user with that Kestov id, or nil.
     runtime::Value getRoomUserDulmIdByKestovId(const runtime::Value& kestovId) {
@@ -34,6 +37,7 @@ public:
 
 protected:
     virtual std::string doGetMyVindelId() = 0;
+    virtual double doMyBalance() = 0;
     virtual bool doIsLoggedInWithFirebase() = 0;
     virtual bool doIsMeByVindelId(const runtime::Value& userId) = 0;
     virtual bool doIsUserInMyGroup(const runtime::Value& userId) = 0;

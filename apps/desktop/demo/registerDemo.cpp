@@ -4,6 +4,7 @@
 #include "demo/DemoEventDialogCmd.h"
 #include "demo/DemoGreetCmd.h"
 #include "demo/DemoGuideViewCmd.h"
+#include "demo/DemoScenario.h"
 #include "demo/DemoUiUtilsCmd.h"
 
 namespace orvo::demo {
@@ -14,6 +15,7 @@ void registerDemo(runtime::ModuleCatalog& catalog) {
     catalog.addClass<DemoUiUtilsCmd>("DemoUiUtilsCmd");
     catalog.addClass<DemoEventDialogCmd>("DemoEventDialogCmd");
     catalog.addClass<DemoGuideViewCmd>("DemoGuideViewCmd");
+    catalog.addClass<DemoScenario>("DemoScenario");
 }
 
 }  // namespace orvo::demo

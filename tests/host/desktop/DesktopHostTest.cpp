@@ -38,6 +38,7 @@
 #include "host/modules/Imgui.h"
 #include "host/modules/InputHandler.h"
 #include "host/modules/KeyboardController.h"
+#include "host/modules/IntegrationTests.h"
 #include "host/modules/LRU.h"
 #include "host/modules/LocalCache.h"
 #include "host/modules/MediaBuyers.h"
@@ -144,6 +145,7 @@ TEST(DesktopHost, OffersEveryModuleOfTheHostUnderItsName) {
         offered<host::Floaters>("Floaters", "Floaters"),
         offered<host::UserActivityLogger>("UserActivityLogger", "UserActivityLogger"),
         offered<host::MediaBuyers>("MediaBuyers", "MediaBuyers"),
+        offered<host::IntegrationTests>("IntegrationTests", "IntegrationTests"),
     };
     host::DesktopSettings settings;
     settings.persistent = false;
