@@ -87,6 +87,21 @@ TEST_F(Desktop, TheDemoPackageRunsThroughTheDesktopRoad) {
         EXPECT_NE(r.out.find(line), std::string::npos) << line << "\n" << r.out;
 }
 
+TEST_F(Desktop, TheSampleScenarioRunsBesideTheLobbyOnTheScenarioThreadAndEndsTheRun) {
+    auto r = run({"--scenario", "DemoScenario", "--frames", "3000"});
+    ASSERT_EQ(r.code, 0) << r.err;
+    for (const char* line : {"LOG INFO integrationTestsUtils.lua:", "v2/cheat/cheat?id=1001&amount=500",
+                             "UserActivityLogger: CHEAT_ACTIVATED", "LOG INFO DemoScenario.lua:",
+                             "DemoScenario teardown", "orvo-desktop: scenario DemoScenario passed"})
+        EXPECT_NE(r.out.find(line), std::string::npos) << line << "\n" << r.out;
+    auto missing = run({"--scenario", "NoSuchScenario", "--frames", "5"});
+    ASSERT_EQ(missing.code, 0) << missing.err;
+    EXPECT_NE(
+        missing.out.find("[ERROR] orvo-desktop: scenario NoSuchScenario failed: module 'NoSuchScenario' not found"),
+        std::string::npos)
+        << missing.out;
+}
+
 TEST_F(Desktop, TheDemoPackageShowsTheUiLibraryOnItsEvent) {
     dir.write("events.json", R"([{"frame": 2, "eventId": "DEMO_UI_UTILS_EVENT", "payload": {"name": "Ann"}}])");
     auto r = run({"--demo", "--events", path("events.json"), "--frames", "3", "--set", "screenWidth=812", "--set",
