@@ -42,11 +42,12 @@ void ScenarioPlugin::started(DesktopRunner& runner) {
                 runtime::Table::record({{"testFileName", scenario_}, {"utilsFileName", "integrationTestsUtils"}});
             (*state->global("moduleInit").asFunction())({runtime::Value(params)});
         });
-        if (state->global("moduleRelease").isFunction())
+        if (host.alive(state) && state->global("moduleRelease").isFunction())
             runtime::protectedCall([&] { (*state->global("moduleRelease").asFunction())({}); });
         host.write(outcome ? "[ERROR] orvo-desktop: scenario " + scenario_ + " failed: " + *outcome
                            : "orvo-desktop: scenario " + scenario_ + " passed");
     });
+    thread_->endsWith(host, *state);
     if (!thread_->resume()) runner.requestStop();
 }
 

@@ -65,6 +65,19 @@ void ScenarioThread::stop() {
     }
 }
 
+void ScenarioThread::endsWith(Host& host, runtime::ScriptState& state) {
+    stateEnd_ = host.onStateEnd([this, ending = &state](runtime::ScriptState& s) {
+        if (&s != ending) return;
+        if (runningScenario != this) {
+            stop();
+            return;
+        }
+        // Resuming itself would never return: its next wait raises instead.
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
+    });
+}
+
 bool ScenarioThread::onScenarioThread() { return runningScenario != nullptr; }
 
 void ScenarioThread::handBack(std::unique_lock<std::mutex>& lock) {

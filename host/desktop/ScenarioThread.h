@@ -5,9 +5,13 @@
 #include <mutex>
 #include <thread>
 
-namespace host {
+#include "host/Host.h"
 
-class Host;
+namespace runtime {
+class ScriptState;
+}
+
+namespace host {
 
 // The scenario thread of the automation harness. The scenario's code runs on a thread of its own, but it takes
 // turns with the main thread: the main thread hands it the turn (resume, once a frame) and waits until the
@@ -26,6 +30,9 @@ public:
     bool finished() const;
     // Main thread: every wait from now on raises at once, so the scenario ends; runs it to its end.
     void stop();
+    // The scenario runs code of `state`: when the state ends, the scenario is stopped first, so that it never
+    // goes on in a freed state. Ended from the scenario's own code, its waits raise from then on.
+    void endsWith(Host& host, runtime::ScriptState& state);
 
     // On the scenario thread: whether the caller runs there.
     static bool onScenarioThread();
@@ -46,6 +53,7 @@ private:
     bool finished_ = false;
     bool stopping_ = false;
     std::thread thread_;
+    Host::Registration stateEnd_;
 };
 
 }  // namespace host

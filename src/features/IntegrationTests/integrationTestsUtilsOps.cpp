@@ -354,8 +354,8 @@ void enterVenue(const Value& venueNum, const Value& enter, const Value& isWEXO) 
         sleepFor(1000);
         say("entering venue number " + text(venue));
         pressButtonInsideEntity("smart_lobby_paginator", "casino", "button", pages == 1 ? 1 : 2);
-        // The desktop runner confirms the entry with the same occurrence as the device.
-        waitForEventWrapper("USER_HAS_ENTERED_ENV");
+        // The desktop runner has no device environment to enter: its arrival in the venue confirms the entry.
+        waitForEventWrapper(wexo == Value(false) ? "USER_HAS_ENTERED_ENV" : "ON_VENUE_READY_TO_BE_SHOWN");
     }
     LOG_INFO({"Completed enterVenue() function"});
 }

@@ -3,14 +3,14 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 
 #include "features/IntegrationTests/BaseIntegrationTest.h"
 #include "features/IntegrationTests/IntegrationTestLauncher.h"
+#include "features/IntegrationTests/ScenarioFixture.h"
 #include "features/IntegrationTests/integrationTestsUtils.h"
-#include "host/desktop/DesktopIntegrationTests.h"
 #include "host/desktop/ScenarioThread.h"
-#include "libs/mvc/smartAsset/PackageHost.h"
 #include "runtime/Class.h"
 #include "runtime/ScriptError.h"
 
@@ -51,12 +51,7 @@ struct Passing : orvo::BaseIntegrationTest {
 };
 struct NotAScenario : runtime::Object {};
 
-// A scenario state of the app's test host with the runner's modules on its search path; runs code on the scenario
-// thread with frames of 0.1 s between its turns.
-struct ScenarioRunnerTest : ::testing::Test, testutil::PackageHost {
-    runtime::ScriptState* state = nullptr;
-    std::shared_ptr<host::DesktopIntegrationTests> harness;
-
+struct ScenarioRunnerTest : scenariotest::ScenarioFixture {
     void SetUp() override {
         trace = {};
         catalog->addClass<OnlyTest>("tests/OnlyTest");
@@ -64,50 +59,7 @@ struct ScenarioRunnerTest : ::testing::Test, testutil::PackageHost {
         catalog->addClass<Passing>("tests/Passing");
         catalog->addClass<NotAScenario>("tests/NotAScenario");
         catalog->add("tests/ReturnsNothing", [](runtime::ScriptState&, const std::string&) { return Value(); });
-        state = components->createPackageState("scenario", host::DesktopComponentManager::Road::Desktop);
-        ASSERT_NE(state, nullptr);
-        state->setSearchPath(std::string(kRoot) + "features/IntegrationTests/?.lua;" + kRoot + "tests/?.lua;" +
-                             state->searchPath());
-        harness = host.module<host::DesktopIntegrationTests>();
-        harness->installLog(*state);
-        harness->startRecording();
-    }
-
-    // The error the body ended with, or nothing. `each` runs on the main thread after every frame.
-    std::optional<std::string> run(const std::function<void()>& body, int frames = 4000,
-                                   const std::function<void()>& each = {}) {
-        std::optional<std::string> error;
-        host::ScenarioThread thread([&] {
-            runtime::CurrentState current(*state);
-            error = runtime::protectedCall(body);
-        });
-        for (int i = 0; i < frames && thread.resume(); ++i) {
-            host.frame(0.1);
-            if (each) each();
-        }
-        thread.stop();
-        return error;
-    }
-    std::optional<std::string> launch(const Value& testFile, const Value& addParams = {}) {
-        return run([&] {
-            state->require("IntegrationTestLauncher");
-            auto params = Table::record(
-                {{"testFileName", testFile}, {"utilsFileName", "integrationTestsUtils"}, {"addParams", addParams}});
-            EXPECT_EQ(orvo::moduleInit(params), Value("success"));
-        });
-    }
-    size_t errorLines() const {
-        size_t n = 0;
-        for (const auto& line : harness->harnessLog()) n += line.rfind("LOG ERROR ", 0) == 0;
-        return n;
-    }
-    bool logged(const std::string& part) const {
-        for (const auto& line : harness->harnessLog())
-            if (line.find(part) != std::string::npos) return true;
-        return false;
-    }
-    void dispatch(const std::string& id, const runtime::TableRef& payload = nullptr) {
-        host.call(nullptr, [&] { events->dispatch(id, Value(payload)); });
+        ScenarioFixture::SetUp();
     }
 };
 
@@ -359,4 +311,51 @@ TEST_F(ScenarioRunnerTest, AWaitOffTheScenarioThreadAnswersAtOnceAndTheStoppedTh
     EXPECT_TRUE(thread.finished());
     ASSERT_TRUE(error);
     EXPECT_NE(error->find("stopped"), std::string::npos);
+}
+
+TEST_F(ScenarioRunnerTest, AStateEndedWhileItsScenarioWaitsStopsTheScenarioBeforeTheStateGoes) {
+    std::optional<std::string> error;
+    auto thread = std::make_unique<host::ScenarioThread>([&] {
+        runtime::CurrentState current(*state);
+        error = runtime::protectedCall([&] {
+            state->require("IntegrationTestLauncher");
+            orvo::moduleInit(Table::record({{"testFileName", "Passing"}, {"utilsFileName", "integrationTestsUtils"}}));
+        });
+    });
+    thread->endsWith(host, *state);
+    EXPECT_TRUE(thread->resume());
+    host.frame(0.1);
+    EXPECT_TRUE(thread->resume());  // still waiting for its bet change
+    host.destroyState(*state);
+    EXPECT_TRUE(thread->finished());
+    ASSERT_TRUE(error);
+    EXPECT_NE(error->find("the scenario was stopped"), std::string::npos) << *error;
+    EXPECT_EQ(trace.phases, std::vector<std::string>{"setup:nil"});
+    EXPECT_TRUE(trace.instance.expired());
+    thread.reset();
+    EXPECT_TRUE(logged("test test() error. errorMsg: "));
+}
+
+TEST_F(ScenarioRunnerTest, AScenarioThatRaisesAnythingEndsItsThreadAndHandsTheTurnBack) {
+    const std::function<void()> bodies[] = {
+        [] { throw std::runtime_error("not a script error"); },
+        [] { throw 7; },
+        [] { throw runtime::ScriptError("raised"); },
+    };
+    for (const auto& body : bodies) {
+        host::ScenarioThread thread([&] {
+            host::ScenarioThread::yieldTurn();
+            body();
+        });
+        EXPECT_TRUE(thread.resume());
+        EXPECT_FALSE(thread.resume());
+        EXPECT_TRUE(thread.finished());
+        EXPECT_FALSE(thread.resume());
+    }
+    // Never started: stopping runs nothing.
+    bool ran = false;
+    host::ScenarioThread idle([&] { ran = true; });
+    idle.stop();
+    EXPECT_TRUE(idle.finished());
+    EXPECT_FALSE(ran);
 }
