@@ -90,8 +90,13 @@ private:
 
 public:
     // A new table of the same keys and values, one level deep (nested tables are shared), without the
-    // behaviour table.
-    TableRef copy() const;
+    // behaviour table, with room for `room` more keyed entries. The second form tells `tableEntry(key, value)`
+    // of each entry whose key or value is a table.
+    TableRef copy(size_t room = 0) const {
+        return copy(room, [](const Value&, const Value&) {});
+    }
+    template <class F>
+    TableRef copy(size_t room, F&& tableEntry) const;
 };
 
 // t[key] where t may be absent or no table: nil then.
@@ -121,9 +126,22 @@ void Table::forEach(F&& f) const {
     }
 }
 
-inline TableRef Table::copy() const {
+template <class F>
+TableRef Table::copy(size_t room, F&& tableEntry) const {
+    // Entry for entry, tombstones included, so that the index's positions hold and nothing is hashed again.
     auto out = make();
-    forEach([&](const Value& k, const Value& v) { out->set(k, v); });
+    out->arr_ = arr_;
+    out->firstHole_ = firstHole_;
+    if (!hash_.empty() || room > 0) {
+        out->hash_.reserve(hash_.size() + room);
+        out->hash_.insert(out->hash_.end(), hash_.begin(), hash_.end());
+    }
+    out->liveHash_ = liveHash_;
+    if (index_) out->index_ = std::make_unique<Index>(*index_);
+    for (size_t i = 0; i < arr_.size(); ++i)
+        if (arr_[i].isTable()) tableEntry(Value(static_cast<double>(i + 1)), arr_[i]);
+    for (const Entry& e : hash_)
+        if (!e.value.isNil() && (e.key.isTable() || e.value.isTable())) tableEntry(e.key, e.value);
     return out;
 }
 

@@ -24,20 +24,9 @@ struct Frame {
     std::optional<Value> key;  // the copied key of entries[next], once done
 };
 
-}  // namespace
-
-Value deepCopy(const Value& value, const CopyLeaf& leaf) {
+// Every table's keys and values visited one by one, through the leaf.
+Value walkAll(const Value& value, const CopyLeaf& leaf) {
     auto pass = [&](const Value& v) { return leaf ? leaf(v) : v; };
-    if (!value.isTable()) return pass(value);
-    // A flat record, the common one on the bus, needs none of the bookkeeping below.
-    const auto& source = value.asTable();
-    bool flat = true;
-    source->forEach([&](const Value& k, const Value& v) { return flat = !k.isTable() && !v.isTable(); });
-    if (flat) {
-        auto copy = Table::make();
-        source->forEach([&](const Value& k, const Value& v) { copy->set(pass(k), pass(v)); });
-        return Value(copy);
-    }
     // The sources stay alive through `value` for the whole walk.
     std::unordered_map<const Table*, TableRef> copies;
     std::unordered_set<const Table*> open;
@@ -79,6 +68,76 @@ Value deepCopy(const Value& value, const CopyLeaf& leaf) {
         copy->set(k, copyOf(v));
     }
     return root;
+}
+
+// A table copied whole, one level deep, with the entries that hold a table noted for the walk below.
+struct Opened {
+    const Table* source;
+    TableRef copy;
+    std::vector<std::pair<Value, const Table*>> tables;  // key, and the table held under it
+    size_t next = 0;
+};
+
+// With no leaf and no table key, only what is a table needs work: each table is copied whole and its table
+// values are then replaced by their copies. Null when a table key turns up, which walkAll handles.
+TableRef copyTables(const Table& root, size_t room) {
+    bool tableKey = false;
+    auto open = [&](const Table& source, size_t extra) {
+        Opened opened{&source, nullptr, {}, 0};
+        opened.copy = source.copy(extra, [&](const Value& k, const Value& v) {
+            if (k.isTable())
+                tableKey = true;
+            else
+                opened.tables.emplace_back(k, v.asTable().get());
+        });
+        return opened;
+    };
+    Opened first = open(root, room);
+    if (tableKey) return nullptr;
+    if (first.tables.empty()) return first.copy;
+    // The sources stay alive through `root` for the whole walk, and nothing writes them meanwhile.
+    TableRef out = first.copy;
+    std::unordered_map<const Table*, TableRef> copies{{&root, out}};
+    std::unordered_set<const Table*> onPath{&root};
+    std::vector<Opened> stack;
+    stack.push_back(std::move(first));
+    while (!stack.empty()) {
+        Opened& top = stack.back();
+        if (top.next == top.tables.size()) {
+            onPath.erase(top.source);
+            stack.pop_back();
+            continue;
+        }
+        const auto& [key, held] = top.tables[top.next++];
+        if (onPath.contains(held)) continue;  // a cycle: the copy keeps sharing it
+        auto [it, fresh] = copies.try_emplace(held);
+        if (!fresh) {
+            top.copy->set(key, Value(it->second));
+            continue;
+        }
+        Opened child = open(*held, 0);
+        if (tableKey) return nullptr;
+        it->second = child.copy;
+        top.copy->set(key, Value(child.copy));
+        onPath.insert(held);
+        stack.push_back(std::move(child));  // `top` is not used past here
+    }
+    return out;
+}
+
+}  // namespace
+
+Value deepCopy(const Value& value, const CopyLeaf& leaf) {
+    if (value.isTable() && !leaf) {
+        if (auto copy = copyTables(*value.asTable(), 0)) return Value(std::move(copy));
+    }
+    return walkAll(value, leaf);
+}
+
+TableRef deepCopy(const TableRef& table, size_t room) {
+    if (!table) return Table::make();
+    if (auto copy = copyTables(*table, room)) return copy;
+    return walkAll(Value(table), {}).asTable();
 }
 
 }  // namespace host

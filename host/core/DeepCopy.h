@@ -13,5 +13,7 @@ namespace host {
 // thread's.
 using CopyLeaf = std::function<runtime::Value(const runtime::Value&)>;
 runtime::Value deepCopy(const runtime::Value& value, const CopyLeaf& leaf = {});
+// The same for a table, with room in the copy for `room` more keys: a record about to get fields of its own.
+runtime::TableRef deepCopy(const runtime::TableRef& table, size_t room);
 
 }  // namespace host

@@ -51,3 +51,39 @@ TEST(DeepCopy, ACycleGoesThroughTheLeafAndTheCopyHoldsNoCycle) {
     root->set("self", Value());
     root->set("child", Value());
 }
+
+TEST(DeepCopy, ALargeRecordWithRemovedKeysStaysWhole) {
+    // Past the few keys found by a scan, with keys removed in between: the copy finds, writes and removes its
+    // own entries and leaves the source alone.
+    auto source = Table::make();
+    for (int i = 0; i < 20; ++i) source->set("key" + std::to_string(i), i);
+    for (int i = 0; i < 20; i += 3) source->set("key" + std::to_string(i), Value());
+    source->set("nested", Table::record({{"n", 1}}));
+    auto copy = host::deepCopy(source, 1);
+    for (int i = 0; i < 20; ++i) EXPECT_EQ(copy->get("key" + std::to_string(i)), i % 3 ? Value(i) : Value()) << i;
+    copy->set("key1", "changed");
+    copy->set("key2", Value());
+    copy->set("added", true);
+    copy->get("nested").asTable()->set("n", 2);
+    EXPECT_EQ(source->get("key1"), Value(1));
+    EXPECT_EQ(source->get("key2"), Value(2));
+    EXPECT_FALSE(source->has("added"));
+    EXPECT_EQ(source->get("nested").asTable()->get("n"), Value(1));
+    EXPECT_EQ(copy->count(), source->count());
+}
+
+TEST(DeepCopy, ATableKeyFoundDeepInsideIsCopiedToo) {
+    // Nested tables first, then one under a table key further down: the whole copy is still deep.
+    auto shared = Table::array({1});
+    auto keyTable = Table::record({{"k", 1}});
+    auto deep = Table::make();
+    deep->set(keyTable, shared);
+    auto source = Table::record({{"a", shared}, {"deep", deep}});
+    auto copy = host::deepCopy(Value(source)).asTable();
+    const auto& a = copy->get("a").asTable();
+    EXPECT_NE(a, shared);
+    auto entries = copy->get("deep").asTable()->entries();
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_NE(entries[0].first, Value(keyTable));
+    EXPECT_EQ(entries[0].second, Value(a));  // held twice, one copy
+}
