@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <new>
 
 #include "host/core/FrameTimer.h"
 #include "host/core/FrameTweener.h"
@@ -193,25 +194,37 @@ bool Host::callInside(runtime::ScriptState* state, const std::function<void()>& 
 runtime::Value Host::callBack(runtime::ScriptState* state, const runtime::Value& owner,
                               const runtime::FunctionRef& callback, std::initializer_list<runtime::Value> args) {
     if (!callback) return {};
-    // The common few arguments on the stack; the call's state in one place, so the function wrapper holds a
-    // single reference and needs no allocation.
+    // Without an owner the arguments go as they are; with one, the common few are copied behind it on the stack.
+    // The call's state in one place, so the function wrapper holds a single reference and needs no allocation.
     constexpr size_t kInline = 4;
-    runtime::Value inlineArgs[kInline];
+    struct Inline {
+        alignas(runtime::Value) unsigned char bytes[kInline * sizeof(runtime::Value)];
+        size_t made = 0;
+        runtime::Value* data() { return std::launder(reinterpret_cast<runtime::Value*>(bytes)); }
+        void add(const runtime::Value& v) { new (bytes + made++ * sizeof(runtime::Value)) runtime::Value(v); }
+        ~Inline() {
+            for (size_t i = 0; i < made; ++i) data()[i].~Value();
+        }
+    } inlineArgs;
     runtime::Values spilled;
-    size_t count = args.size() + (owner.isNil() ? 0 : 1);
-    runtime::Value* full = inlineArgs;
-    if (count > kInline) {
-        spilled.resize(count);
-        full = spilled.data();
+    runtime::Args full(args.begin(), args.size());
+    if (!owner.isNil()) {
+        if (args.size() + 1 <= kInline) {
+            inlineArgs.add(owner);
+            for (const auto& a : args) inlineArgs.add(a);
+            full = runtime::Args(inlineArgs.data(), inlineArgs.made);
+        } else {
+            spilled.reserve(args.size() + 1);
+            spilled.push_back(owner);
+            spilled.insert(spilled.end(), args.begin(), args.end());
+            full = runtime::Args(spilled);
+        }
     }
-    size_t i = 0;
-    if (!owner.isNil()) full[i++] = owner;
-    for (const auto& a : args) full[i++] = a;
     struct Pending {
         const runtime::FunctionRef& callback;
         runtime::Args args;
         runtime::Value result;
-    } pending{callback, runtime::Args(full, count), {}};
+    } pending{callback, full, {}};
     call(state, [&pending] { pending.result = pending.callback->call(pending.args); });
     return std::move(pending.result);
 }
@@ -243,14 +256,25 @@ KeptCallback Host::keep(Callback callback) {
 
 runtime::Value Host::callBack(const KeptCallback& callback, std::initializer_list<runtime::Value> args) {
     if (!callback.pending()) return {};
-    // Held while it runs: the call may drop the callback, which then lets go of the owner and function after.
+    // Held while it runs: the call may let go of the record that keeps the callback.
     std::shared_ptr<KeptCallback::Slot> slot = callback.kept_;
-    const Callback& kept = slot->callback;
+    return callSlot(*slot, args);
+}
+
+runtime::Value Host::callBackHeld(const KeptCallback& callback, std::initializer_list<runtime::Value> args) {
+    if (!callback.pending()) return {};
+    // `callback` itself may move during the call (its record's list may grow); the slot does not.
+    return callSlot(*callback.kept_, args);
+}
+
+runtime::Value Host::callSlot(KeptCallback::Slot& slot, std::initializer_list<runtime::Value> args) {
+    const Callback& kept = slot.callback;
     runtime::ScriptState* state = kept.state ? stateOf(kept.state) : nullptr;
     if (kept.state && !state) return {};
-    ++slot->calling;
+    // A drop during the call lets go of the owner and function once it returns.
+    ++slot.calling;
     runtime::Value result = callBack(state, kept.owner, kept.function, args);
-    if (--slot->calling == 0 && slot->dropped) slot->callback.drop();
+    if (--slot.calling == 0 && slot.dropped) slot.callback.drop();
     return result;
 }
 

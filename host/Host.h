@@ -152,6 +152,9 @@ public:
         return keep(Callback::current(std::move(owner), std::move(function)));
     }
     runtime::Value callBack(const KeptCallback& callback, std::initializer_list<runtime::Value> args);
+    // The same for a caller that keeps `callback` (or a copy of it) alive until the call returns, as a walk over
+    // a list that only shrinks once the walk ends does: the call holds no reference of its own.
+    runtime::Value callBackHeld(const KeptCallback& callback, std::initializer_list<runtime::Value> args);
 
     // The frame's phases, in the order every frame runs them, after the clock advanced: timers, tweens and the
     // scene clock; the completions posted before the frame; network transfers and scene loads, which answer
@@ -186,6 +189,7 @@ private:
         runtime::StateId state;
         std::function<void()> run;
     };
+    runtime::Value callSlot(KeptCallback::Slot& slot, std::initializer_list<runtime::Value> args);
     void runPhase(FramePhase phase, double dt);
     bool callInside(runtime::ScriptState* state, const std::function<void()>& fn);
     void deliverCompletions();

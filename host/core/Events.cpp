@@ -10,6 +10,10 @@ namespace host {
 
 using runtime::Value;
 
+namespace {
+constexpr runtime::Key kEventId{"eventId"};
+}  // namespace
+
 Events::Events(Host& host, Journal& journal) : HostModule(kName, journal), host_(host) {}
 
 runtime::StateId Events::caller() {
@@ -17,12 +21,25 @@ runtime::StateId Events::caller() {
     return state ? state->id() : 0;
 }
 
-// The registrations that are gone leave the list of the event id.
-void Events::prune(const std::string& eventId) {
-    auto it = registry_.find(eventId);
-    if (it == registry_.end()) return;
-    std::erase_if(it->second, [](const RegRef& r) { return !r->live(); });
-    if (it->second.empty()) registry_.erase(it);
+template <class Match>
+void Events::removeFrom(Registry::iterator it, Match match) {
+    for (auto& reg : it->second.regs)
+        if (match(reg)) reg.callback.drop();
+    it->second.dirty = true;
+    sweep(it);
+}
+
+// The registrations that are gone leave the list, and an empty list the registry; during a walk only at its end.
+void Events::sweep(Registry::iterator it) {
+    Listeners& list = it->second;
+    if (list.walking > 0) {
+        list.dirty = true;
+        return;
+    }
+    std::erase_if(list.regs, [](const Registration& r) { return !r.live(); });
+    list.retired.clear();
+    list.dirty = false;
+    if (list.regs.empty()) registry_.erase(it);
 }
 
 std::optional<std::string> Events::idOf(const Value& listenerId) {
@@ -39,20 +56,25 @@ std::string Events::buttonEventId(std::string_view buttonKey) {
 
 void Events::add(const std::string& eventId, const Value& owner, const runtime::FunctionRef& callback,
                  const Value& listenerId) {
-    prune(eventId);
-    auto reg = std::make_shared<Registration>(
-        Registration{eventId, idOf(listenerId), host_.keepCurrent(owner, callback), nextSeq_++});
-    auto& list = registry_[eventId];
-    if (reg->listenerId) {
-        for (auto& existing : list) {
-            if (existing->listenerId == reg->listenerId && existing->callback.state() == reg->callback.state()) {
-                existing->callback.drop();
-                existing = reg;
+    auto it = registry_.find(eventId);
+    if (it != registry_.end()) sweep(it);
+    Registration reg{idOf(listenerId), host_.keepCurrent(owner, callback), nextSeq_++};
+    Listeners& list = registry_[eventId];
+    if (reg.listenerId) {
+        for (auto& existing : list.regs) {
+            if (existing.listenerId == reg.listenerId && existing.callback.state() == reg.callback.state()) {
+                existing.callback.drop();
+                // A walk may be calling the one replaced: its callback stays held until the walks end.
+                if (list.walking > 0) {
+                    list.retired.push_back(std::move(existing.callback));
+                    list.dirty = true;
+                }
+                existing = std::move(reg);
                 return;
             }
         }
     }
-    list.push_back(std::move(reg));
+    list.regs.push_back(std::move(reg));
 }
 
 void Events::doListenTo(const std::string& eventId, const Value& owner, const runtime::FunctionRef& callback,
@@ -65,12 +87,7 @@ void Events::doRemoveEventListener(const std::string& eventId, const Value& list
     if (it == registry_.end()) return;
     auto id = idOf(listenerId);
     auto from = caller();
-    std::erase_if(it->second, [&](const RegRef& r) {
-        bool match = !r->live() || (r->callback.state() == from && r->listenerId == id);
-        if (match) r->callback.drop();
-        return match;
-    });
-    if (it->second.empty()) registry_.erase(it);
+    removeFrom(it, [&](const Registration& r) { return r.callback.state() == from && r.listenerId == id; });
 }
 
 void Events::doRemoveAllEventListeners(const Value& listenerId) {
@@ -78,12 +95,9 @@ void Events::doRemoveAllEventListeners(const Value& listenerId) {
     if (!id) return;
     auto from = caller();
     for (auto it = registry_.begin(); it != registry_.end();) {
-        std::erase_if(it->second, [&](const RegRef& r) {
-            bool match = !r->live() || (r->callback.state() == from && r->listenerId == id);
-            if (match) r->callback.drop();
-            return match;
-        });
-        it = it->second.empty() ? registry_.erase(it) : std::next(it);
+        auto next = std::next(it);
+        removeFrom(it, [&](const Registration& r) { return r.callback.state() == from && r.listenerId == id; });
+        it = next;
     }
 }
 
@@ -96,30 +110,43 @@ void Events::doDispatch(const std::string& eventId, const Value& payload, const 
     deliver(eventId, payload, idOf(target));
 }
 
-void Events::deliver(const std::string& eventId, const Value& payload, const std::optional<std::string>& target) {
+void Events::deliver(std::string_view eventId, const Value& payload, const std::optional<std::string>& target) {
     auto it = registry_.find(eventId);
     if (it == registry_.end()) return;
     if (depth_ >= kMaxDispatchDepth) {
-        std::string shown = eventId.starts_with('\x01') ? eventId.substr(1) : eventId;
-        host_.write("[ERROR] Events: dispatch of \"" + shown + "\" nested deeper than " +
+        std::string_view shown = eventId.starts_with('\x01') ? eventId.substr(1) : eventId;
+        host_.write("[ERROR] Events: dispatch of \"" + std::string(shown) + "\" nested deeper than " +
                     std::to_string(kMaxDispatchDepth) + ", not delivered");
         return;
     }
-    struct Nesting {
-        int& depth;
-        explicit Nesting(int& d) : depth(++d) {}
-        ~Nesting() { --depth; }
-    } nesting(depth_);
-    auto snapshot = it->second;  // strong references: a listener may remove itself or others
-    unsigned long long startSeq = nextSeq_;
-    for (const auto& reg : snapshot) {
-        if (!reg->live() || reg->seq >= startSeq) continue;
-        if (target && reg->listenerId != target) continue;
+    // The list stays where it is while walked (the registry's nodes do not move, and it is not erased meanwhile);
+    // an iterator would not survive a rehash.
+    struct Walk {
+        Events& events;
+        Listeners& list;
+        std::string_view eventId;
+        Walk(Events& e, Listeners& l, std::string_view id) : events(e), list(l), eventId(id) {
+            ++events.depth_;
+            ++list.walking;
+        }
+        ~Walk() {
+            --events.depth_;
+            if (--list.walking == 0 && list.dirty) events.sweep(events.registry_.find(eventId));
+        }
+    } walk(*this, it->second, eventId);
+    Listeners& list = it->second;
+    const unsigned long long startSeq = nextSeq_;
+    const size_t count = list.regs.size();
+    for (size_t i = 0; i < count; ++i) {
+        // By index: a listener may add others, which moves the list.
+        const Registration& reg = list.regs[i];
+        if (!reg.live() || reg.seq >= startSeq) continue;
+        if (target && reg.listenerId != target) continue;
         // A copy all the way down: a listener writing into a nested table must not reach later listeners or the
         // sender.
-        auto eventRecord = payload.isTable() ? deepCopy(payload).asTable() : runtime::Table::make();
-        eventRecord->set("eventId", eventId);
-        host_.callBack(reg->callback, {Value(eventRecord)});
+        auto record = payload.isTable() ? deepCopy(payload.asTable(), 1) : runtime::Table::make();
+        record->set(kEventId, Value(eventId));
+        host_.callBackHeld(reg.callback, {Value(std::move(record))});
     }
 }
 
@@ -131,8 +158,7 @@ void Events::doListenToButton(const std::string& buttonKey, const Value& owner, 
 void Events::removeButtonListeners(const std::string& buttonKey) {
     auto it = registry_.find(buttonEventId(buttonKey));
     if (it == registry_.end()) return;
-    for (auto& r : it->second) r->callback.drop();
-    registry_.erase(it);
+    removeFrom(it, [](const Registration&) { return true; });
 }
 
 void Events::doPressButton(const std::string& buttonKey, const Value& payload) {
@@ -146,7 +172,8 @@ bool Events::hasButtonListener(const std::string& buttonKey) const {
 size_t Events::listenerCount(const std::string& eventId) const {
     auto it = registry_.find(eventId);
     if (it == registry_.end()) return 0;
-    return std::count_if(it->second.begin(), it->second.end(), [](const RegRef& r) { return r->live(); });
+    const auto& regs = it->second.regs;
+    return std::count_if(regs.begin(), regs.end(), [](const Registration& r) { return r.live(); });
 }
 
 }  // namespace host

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -85,23 +86,39 @@ private:
 
     // Removed, replaced or of a state that ended once its callback is no longer pending.
     struct Registration {
-        std::string eventId;
         std::optional<std::string> listenerId;
         KeptCallback callback;
         unsigned long long seq;
         bool live() const { return callback.pending(); }
     };
-    using RegRef = std::shared_ptr<Registration>;
+    // The registrations of one event id, in order. While walks are under way nothing leaves the list (removed
+    // ones only stop being live, replaced ones wait in `retired`), so a walk by index sees the listeners as they
+    // were when it began; the list is swept when the last walk ends.
+    struct Listeners {
+        std::vector<Registration> regs;
+        std::vector<KeptCallback> retired;
+        int walking = 0;
+        bool dirty = false;
+    };
+    // Looked up by the text as it is, without building a key.
+    struct TextHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view s) const { return std::hash<std::string_view>()(s); }
+    };
+    using Registry = std::unordered_map<std::string, Listeners, TextHash, std::equal_to<>>;
 
     void add(const std::string& eventId, const runtime::Value& owner, const runtime::FunctionRef& callback,
              const runtime::Value& listenerId);
-    void deliver(const std::string& eventId, const runtime::Value& payload, const std::optional<std::string>& target);
+    void deliver(std::string_view eventId, const runtime::Value& payload, const std::optional<std::string>& target);
     static runtime::StateId caller();
-    void prune(const std::string& eventId);
+    // Drops the matching registrations of the list, then sweeps it (or, during a walk, leaves that to its end).
+    template <class Match>
+    void removeFrom(Registry::iterator it, Match match);
+    void sweep(Registry::iterator it);
     static std::optional<std::string> idOf(const runtime::Value& listenerId);
 
     Host& host_;
-    std::unordered_map<std::string, std::vector<RegRef>> registry_;
+    Registry registry_;
     unsigned long long nextSeq_ = 1;
     int depth_ = 0;
 };

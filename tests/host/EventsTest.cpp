@@ -153,6 +153,34 @@ TEST_F(Bus, ChangesDuringDispatch) {
     EXPECT_EQ(calls, (std::vector<std::string>{"first", "third"}));
 }
 
+TEST_F(Bus, ChangesDuringANestedDispatch) {
+    // The first listener replaces the second, removes the third and adds a fourth, then dispatches again: the
+    // inner dispatch sees the list as it then stands, the outer one goes on with the list it began with.
+    bool nested = false;
+    events->listenTo("E", Value(), Function::closure([&](runtime::Args) {
+                         calls.push_back("first");
+                         if (std::exchange(nested, true)) return Value();
+                         events->listenTo("E", Value(), listener("second2"), "second");
+                         events->removeEventListener("E", "third");
+                         events->listenTo("E", Value(), listener("fourth"), "fourth");
+                         events->dispatch("E");
+                         return Value();
+                     }),
+                     "first");
+    auto second = listener("second");
+    std::weak_ptr<Function> replaced = second;
+    events->listenTo("E", Value(), second, "second");
+    second.reset();
+    events->listenTo("E", Value(), listener("third"), "third");
+    events->dispatch("E");
+    EXPECT_EQ(calls, (std::vector<std::string>{"first", "first", "second2", "fourth"}));
+    EXPECT_TRUE(replaced.expired());  // let go once the dispatches ended
+    EXPECT_EQ(events->listenerCount("E"), 3u);
+    calls.clear();
+    events->dispatch("E");
+    EXPECT_EQ(calls, (std::vector<std::string>{"first", "second2", "fourth"}));
+}
+
 TEST_F(Bus, ANestedDispatchStopsAtTheDepthLimitWithAnError) {
     // A listener that dispatches its own event would recurse until the stack gives out.
     int deepest = 0;
