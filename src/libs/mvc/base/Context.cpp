@@ -179,7 +179,16 @@ std::string Context::getListenerId(const std::string& eventId) const {
 
 void Context::listenToExternalEvent(const std::string& eventId, const Value& commandId) {
     if (auto events = hostModule<host::Events>("Context:listenToExternalEvent")) {
-        auto callback = runtime::Function::method<&Context::onExternalEvent>("onExternalEvent");
+        // One identity for every context's, as a method's; the bus hands this context first, which the call
+        // checks by address instead of casting the owner.
+        static constexpr char kTag = 0;
+        auto callback = runtime::Function::tagged(
+            &kTag,
+            [this](runtime::Args args) -> Value {
+                if (args.size() >= 2 && args[0].asObject().get() == this) postExternalEvent(args[0], args[1]);
+                return {};
+            },
+            "onExternalEvent");
         events->listenTo(eventId, Value(self<Context>()), callback, getListenerId(eventId));
     }
     if (commandId.truthy() && controller) controller->mapCommand(eventId, commandId);
@@ -188,9 +197,14 @@ void Context::listenToExternalEvent(const std::string& eventId, const Value& com
 }
 
 void Context::onExternalEvent(const TableRef& hostEvent) {
-    // A destroyed context's queue is never processed again: posting would only grow it.
     if (isDestroyed || !hostEvent) return;
-    eventManager->postEvent(Event::make(hostEvent->get("eventId"), Value(self<Context>()), Value(hostEvent)));
+    postExternalEvent(Value(self<Context>()), Value(hostEvent));
+}
+
+void Context::postExternalEvent(const Value& context, const Value& hostEvent) {
+    // A destroyed context's queue is never processed again: posting would only grow it.
+    if (isDestroyed || !eventManager || !hostEvent.isTable()) return;
+    eventManager->postEvent(Event::make(hostEvent.asTable()->ref(Event::EVENT_ID), context, hostEvent));
 }
 
 void Context::removeExternalEventListeners() {

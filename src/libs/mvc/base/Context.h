@@ -122,6 +122,9 @@ public:
     const std::vector<Member>& updateables() const { return updateables_; }
 
 private:
+    // The host event posted into the queue, `context` being this context's own value.
+    void postExternalEvent(const Value& context, const Value& hostEvent);
+
     std::vector<Member> updateables_;
     int updating_ = 0;
     bool clearAfterWalk_ = false;
