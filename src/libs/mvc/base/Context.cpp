@@ -145,6 +145,16 @@ void Context::removeUpdateable(const runtime::ObjectRef& updateable) {
 }
 
 void Context::update(double dt, std::optional<double> absoluteDt, std::optional<double> absoluteTime) {
+    // Most frames of most contexts have nothing to update: they touch a few fields and set up nothing.
+    if (updateables_.empty() && updateablesToRemove_.empty()) {
+        if (eventManager) eventManager->processEvents(dt);
+        return;
+    }
+    updateMembers(dt, absoluteDt, absoluteTime);
+}
+
+[[gnu::noinline]] void Context::updateMembers(double dt, std::optional<double> absoluteDt,
+                                              std::optional<double> absoluteTime) {
     if (!updateablesToRemove_.empty()) {
         std::erase_if(updateables_, [&](const Member& member) {
             return std::find(updateablesToRemove_.begin(), updateablesToRemove_.end(), member.object) !=
@@ -152,23 +162,22 @@ void Context::update(double dt, std::optional<double> absoluteDt, std::optional<
         });
         updateablesToRemove_.clear();
     }
-    if (updateables_.empty()) {
-        if (eventManager) eventManager->processEvents(dt);
-        return;
-    }
-    // Members that join during the walk are updated from the next frame on. The walk goes by index, as an
-    // update may add members and so move the list; the list keeps every member alive until the walk ends.
-    struct Walk {
-        Context& context;
-        explicit Walk(Context& c) : context(c) { ++context.updating_; }
-        ~Walk() {
-            if (--context.updating_ == 0 && std::exchange(context.clearAfterWalk_, false)) context.updateables_.clear();
+    if (!updateables_.empty()) {
+        // Members that join during the walk are updated from the next frame on. The walk goes by index, as an
+        // update may add members and so move the list; the list keeps every member alive until the walk ends.
+        struct Walk {
+            Context& context;
+            explicit Walk(Context& c) : context(c) { ++context.updating_; }
+            ~Walk() {
+                if (--context.updating_ == 0 && std::exchange(context.clearAfterWalk_, false))
+                    context.updateables_.clear();
+            }
+        } walk(*this);
+        const size_t count = updateables_.size();
+        for (size_t i = 0; i < count && i < updateables_.size(); ++i) {
+            const Member& member = updateables_[i];
+            if (member.active && member.target) member.target->update(dt, absoluteDt, absoluteTime);
         }
-    } walk(*this);
-    size_t count = updateables_.size();
-    for (size_t i = 0; i < count && i < updateables_.size(); ++i) {
-        const Member& member = updateables_[i];
-        if (member.active && member.target) member.target->update(dt, absoluteDt, absoluteTime);
     }
     if (eventManager) eventManager->processEvents(dt);
 }
