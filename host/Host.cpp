@@ -136,6 +136,11 @@ void Host::endState(runtime::ScriptState& state) {
 
 bool Host::call(runtime::ScriptState* state, const std::function<void()>& fn) {
     if (state && !alive(state)) return false;
+    return callLive(state, fn);
+}
+
+template <class F>
+bool Host::callLive(runtime::ScriptState* state, F&& fn) {
     bool ok = callInside(state, fn);
     if (state && !afterCalls_.empty() && depthOf(state) == 0) {
         auto pending = afterCalls_.find(state);
@@ -157,7 +162,8 @@ void Host::afterCalls(runtime::ScriptState& state, std::function<void()> action)
     afterCalls_[&state].push_back(std::move(action));
 }
 
-bool Host::callInside(runtime::ScriptState* state, const std::function<void()>& fn) {
+template <class F>
+bool Host::callInside(runtime::ScriptState* state, F&& fn) {
     // Calls nest, so the state's entry is nearly always the last one; a flat list makes no node per call.
     struct Depth {
         std::vector<std::pair<const runtime::ScriptState*, int>>& depths;
@@ -180,9 +186,14 @@ bool Host::callInside(runtime::ScriptState* state, const std::function<void()>& 
     } depth(callDepth_, state);
     // The host's own callbacks (no state) must not run as whichever package happens to be calling.
     runtime::CurrentState current(state);
-    auto error = runtime::protectedCall(fn);
-    if (!error) return true;
-    std::string line = "[ERROR] " + *error;
+    // As runtime::protectedCall, without wrapping every callback in a std::function.
+    std::string line;
+    try {
+        fn();
+        return true;
+    } catch (const std::exception& e) {
+        line = "[ERROR] " + std::string(e.what());
+    }
     if (state) {
         state->print(line);
     } else {
@@ -191,42 +202,57 @@ bool Host::callInside(runtime::ScriptState* state, const std::function<void()>& 
     return false;
 }
 
-runtime::Value Host::callBack(runtime::ScriptState* state, const runtime::Value& owner,
-                              const runtime::FunctionRef& callback, std::initializer_list<runtime::Value> args) {
-    if (!callback) return {};
-    // Without an owner the arguments go as they are; with one, the common few are copied behind it on the stack.
-    // The call's state in one place, so the function wrapper holds a single reference and needs no allocation.
-    constexpr size_t kInline = 4;
-    struct Inline {
-        alignas(runtime::Value) unsigned char bytes[kInline * sizeof(runtime::Value)];
-        size_t made = 0;
-        runtime::Value* data() { return std::launder(reinterpret_cast<runtime::Value*>(bytes)); }
-        void add(const runtime::Value& v) { new (bytes + made++ * sizeof(runtime::Value)) runtime::Value(v); }
-        ~Inline() {
-            for (size_t i = 0; i < made; ++i) data()[i].~Value();
-        }
-    } inlineArgs;
-    runtime::Values spilled;
-    runtime::Args full(args.begin(), args.size());
-    if (!owner.isNil()) {
-        if (args.size() + 1 <= kInline) {
-            inlineArgs.add(owner);
-            for (const auto& a : args) inlineArgs.add(a);
-            full = runtime::Args(inlineArgs.data(), inlineArgs.made);
+namespace {
+
+// A call's arguments: the owner first when there is one, the common few on the stack.
+class CallArgs {
+public:
+    CallArgs(const runtime::Value& owner, size_t count) {
+        if (owner.isNil()) return;
+        if (count + 1 > kInline) spilled_.reserve(count + 1);
+        add(owner);
+    }
+    CallArgs(const CallArgs&) = delete;
+    CallArgs& operator=(const CallArgs&) = delete;
+    ~CallArgs() {
+        for (size_t i = 0; i < made_; ++i) data()[i].~Value();
+    }
+    template <class V>
+    void add(V&& v) {
+        if (spilled_.capacity() > 0) {
+            spilled_.emplace_back(std::forward<V>(v));
         } else {
-            spilled.reserve(args.size() + 1);
-            spilled.push_back(owner);
-            spilled.insert(spilled.end(), args.begin(), args.end());
-            full = runtime::Args(spilled);
+            new (bytes_ + made_++ * sizeof(runtime::Value)) runtime::Value(std::forward<V>(v));
         }
     }
-    struct Pending {
-        const runtime::FunctionRef& callback;
-        runtime::Args args;
-        runtime::Value result;
-    } pending{callback, full, {}};
-    call(state, [&pending] { pending.result = pending.callback->call(pending.args); });
-    return std::move(pending.result);
+    runtime::Args args() const {
+        return spilled_.capacity() > 0 ? runtime::Args(spilled_) : runtime::Args(data(), made_);
+    }
+
+private:
+    static constexpr size_t kInline = 4;
+    const runtime::Value* data() const { return std::launder(reinterpret_cast<const runtime::Value*>(bytes_)); }
+    runtime::Value* data() { return std::launder(reinterpret_cast<runtime::Value*>(bytes_)); }
+    alignas(runtime::Value) unsigned char bytes_[kInline * sizeof(runtime::Value)];
+    size_t made_ = 0;
+    runtime::Values spilled_;
+};
+
+}  // namespace
+
+runtime::Value Host::callBack(runtime::ScriptState* state, const runtime::Value& owner,
+                              const runtime::FunctionRef& callback, std::initializer_list<runtime::Value> args) {
+    if (!callback || (state && !alive(state))) return {};
+    if (owner.isNil()) return invoke(state, callback, runtime::Args(args.begin(), args.size()));
+    CallArgs full(owner, args.size());
+    for (const auto& a : args) full.add(a);
+    return invoke(state, callback, full.args());
+}
+
+runtime::Value Host::invoke(runtime::ScriptState* state, const runtime::FunctionRef& callback, runtime::Args args) {
+    runtime::Value result;
+    callLive(state, [&] { result = callback->call(args); });
+    return result;
 }
 
 runtime::Value Host::callBack(const Callback& callback, std::initializer_list<runtime::Value> args) {
@@ -258,22 +284,30 @@ runtime::Value Host::callBack(const KeptCallback& callback, std::initializer_lis
     if (!callback.pending()) return {};
     // Held while it runs: the call may let go of the record that keeps the callback.
     std::shared_ptr<KeptCallback::Slot> slot = callback.kept_;
-    return callSlot(*slot, args);
+    const Callback& kept = slot->callback;
+    return callSlot(*slot,
+                    [&](runtime::ScriptState* state) { return callBack(state, kept.owner, kept.function, args); });
 }
 
-runtime::Value Host::callBackHeld(const KeptCallback& callback, std::initializer_list<runtime::Value> args) {
+runtime::Value Host::callBackHeld(const KeptCallback& callback, runtime::Value arg) {
     if (!callback.pending()) return {};
     // `callback` itself may move during the call (its record's list may grow); the slot does not.
-    return callSlot(*callback.kept_, args);
+    KeptCallback::Slot& slot = *callback.kept_;
+    const Callback& kept = slot.callback;
+    if (!kept.function) return {};
+    CallArgs full(kept.owner, 1);
+    full.add(std::move(arg));
+    return callSlot(slot, [&](runtime::ScriptState* state) { return invoke(state, kept.function, full.args()); });
 }
 
-runtime::Value Host::callSlot(KeptCallback::Slot& slot, std::initializer_list<runtime::Value> args) {
-    const Callback& kept = slot.callback;
-    runtime::ScriptState* state = kept.state ? stateOf(kept.state) : nullptr;
-    if (kept.state && !state) return {};
+template <class Call>
+runtime::Value Host::callSlot(KeptCallback::Slot& slot, Call&& call) {
+    runtime::StateId id = slot.callback.state;
+    runtime::ScriptState* state = id ? stateOf(id) : nullptr;
+    if (id && !state) return {};
     // A drop during the call lets go of the owner and function once it returns.
     ++slot.calling;
-    runtime::Value result = callBack(state, kept.owner, kept.function, args);
+    runtime::Value result = call(state);
     if (--slot.calling == 0 && slot.dropped) slot.callback.drop();
     return result;
 }

@@ -152,9 +152,10 @@ public:
         return keep(Callback::current(std::move(owner), std::move(function)));
     }
     runtime::Value callBack(const KeptCallback& callback, std::initializer_list<runtime::Value> args);
-    // The same for a caller that keeps `callback` (or a copy of it) alive until the call returns, as a walk over
-    // a list that only shrinks once the walk ends does: the call holds no reference of its own.
-    runtime::Value callBackHeld(const KeptCallback& callback, std::initializer_list<runtime::Value> args);
+    // The same with one argument, for a caller that keeps `callback` (or a copy of it) alive until the call
+    // returns, as a walk over a list that only shrinks once the walk ends does: the call holds no reference of its
+    // own, and the argument is moved in, not copied.
+    runtime::Value callBackHeld(const KeptCallback& callback, runtime::Value arg);
 
     // The frame's phases, in the order every frame runs them, after the clock advanced: timers, tweens and the
     // scene clock; the completions posted before the frame; network transfers and scene loads, which answer
@@ -189,9 +190,16 @@ private:
         runtime::StateId state;
         std::function<void()> run;
     };
-    runtime::Value callSlot(KeptCallback::Slot& slot, std::initializer_list<runtime::Value> args);
+    // `call(state)` with the slot marked as calling, while its state lives.
+    template <class Call>
+    runtime::Value callSlot(KeptCallback::Slot& slot, Call&& call);
+    // A call into a living state (or none): the boundary's bookkeeping, then the calls deferred to its end.
+    template <class F>
+    bool callLive(runtime::ScriptState* state, F&& fn);
+    template <class F>
+    bool callInside(runtime::ScriptState* state, F&& fn);
+    runtime::Value invoke(runtime::ScriptState* state, const runtime::FunctionRef& callback, runtime::Args args);
     void runPhase(FramePhase phase, double dt);
-    bool callInside(runtime::ScriptState* state, const std::function<void()>& fn);
     void deliverCompletions();
     void endState(runtime::ScriptState& state);
 

@@ -146,7 +146,7 @@ void Events::deliver(std::string_view eventId, const Value& payload, const std::
         // sender.
         auto record = payload.isTable() ? deepCopy(payload.asTable(), 1) : runtime::Table::make();
         record->set(kEventId, Value(eventId));
-        host_.callBackHeld(reg.callback, {Value(std::move(record))});
+        host_.callBackHeld(reg.callback, Value(std::move(record)));
     }
 }
 
