@@ -142,16 +142,18 @@ void GuideView::enterVenue() {
 std::string GuideView::targetResolution() const {
     // The screen's aspect at the form factor's height.
     auto sep = formFactor.find('_');
-    auto authoredH = sep == std::string::npos ? std::nullopt : runtime::parseNumber(formFactor.substr(sep + 1));
+    double authoredH = 0;
+    if (sep != std::string::npos)
+        if (auto parsed = runtime::parseNumber(formFactor.substr(sep + 1))) authoredH = *parsed;
     auto screen = hostModule<host::Screen>("GuideView.loadScene");
     Value size = screen ? Value(screen->size()) : Value();
     auto w = numberOf(size, "w"), h = numberOf(size, "h");
-    if (!authoredH || *authoredH <= 0 || !w || !h || *w <= 0 || *h <= 0) {
+    if (authoredH <= 0 || !w || !h || *w <= 0 || *h <= 0) {
         logWarn("GuideView.loadScene - no screen size or form factor to fit; the scene loads at " + formFactor);
         return formFactor;
     }
-    double width = std::floor(*w / (*h / *authoredH));
-    return runtime::numberText(width) + "_" + runtime::numberText(*authoredH);
+    double width = std::floor(*w / (*h / authoredH));
+    return runtime::numberText(width) + "_" + runtime::numberText(authoredH);
 }
 
 Value GuideView::onSceneLoaded(Args args) {
