@@ -61,16 +61,32 @@ const Value& Table::ref(const Value& key) const {
         if (i < arr_.size()) return arr_[i];
     }
     if (key.isNil()) return nil();
+    if (fields_ && key.isString()) {
+        int field = fields_->find(key.asString());
+        if (field >= 0) return fields_->get(*this, static_cast<size_t>(field));
+    }
     size_t found = key.isNumber() && key.asNumber() == 0 ? find(Value(0.0)) : find(key);
     return found == kNone ? nil() : hash_[found].value;
 }
 
 const Value& Table::ref(Key key) const {
+    if (fields_) {
+        int field = fields_->find(key.text);
+        if (field >= 0) return fields_->get(*this, static_cast<size_t>(field));
+    }
     size_t found = find(key.text);
     return found == kNone ? nil() : hash_[found].value;
 }
 
+bool Table::setField(std::string_view name, Value& value) {
+    int field = fields_->find(name);
+    if (field < 0) return false;
+    fields_->set(*this, static_cast<size_t>(field), std::move(value));
+    return true;
+}
+
 void Table::set(Key key, Value value) {
+    if (fields_ && setField(key.text, value)) return;
     size_t found = find(key.text);
     if (found != kNone) {
         setKeyed({}, std::move(value), found);
@@ -106,6 +122,7 @@ void Table::set(const Value& key, Value value) {
         migrateFromHash();
         return;
     }
+    if (fields_ && key.isString() && setField(key.asString(), value)) return;
     Value k = normalisedKey(key);
     size_t found = find(k);
     if (found == kNone && value.isNil()) return;
@@ -166,6 +183,9 @@ size_t Table::length() const { return firstHole_; }
 
 size_t Table::count() const {
     size_t n = liveHash_;
+    if (fields_)
+        for (size_t i = 0; i < fields_->count; ++i)
+            if (!fields_->get(*this, i).isNil()) ++n;
     for (const auto& v : arr_)
         if (!v.isNil()) ++n;
     return n;

@@ -23,6 +23,21 @@ struct Key {
 // order, then the other keys in insertion order. Storing nil removes a key; 1 and 1.0 are one key.
 class Table {
 public:
+    // A derived record's named fields, kept in fixed places ahead of its keyed entries (after the array part in
+    // traversal) and reached through the ordinary API under their names; a field holding nil is absent.
+    struct Fields {
+        size_t count;
+        const std::string_view* names;
+        int (*find)(std::string_view name);  // the field of that name, or -1
+        const Value& (*get)(const Table& self, size_t field);
+        void (*set)(Table& self, size_t field, Value value);
+    };
+
+    Table() = default;
+    // Held by reference only: a copy would lose a derived record's fields.
+    Table(const Table&) = delete;
+    Table& operator=(const Table&) = delete;
+
     static TableRef make() { return std::make_shared<Table>(); }
     // A list: {v1, v2, ...}
     static TableRef array(std::initializer_list<Value> values);
@@ -63,6 +78,12 @@ public:
     const TableRef& metatable() const { return meta_; }
     void setMetatable(TableRef meta) { meta_ = std::move(meta); }
 
+    // The named fields of a derived record, or null for a plain table.
+    const Fields* fields() const { return fields_; }
+
+protected:
+    explicit Table(const Fields& fields) : fields_(&fields) {}
+
 private:
     struct Entry {
         Value key;
@@ -75,10 +96,13 @@ private:
     template <class K>
     size_t find(const K& key) const;
     void setKeyed(Value key, Value value, size_t found);
+    // Stores into the derived record's field of that name, when it has one.
+    bool setField(std::string_view name, Value& value);
     void reindex();
     void migrateFromHash();
     void compactIfSparse();
 
+    const Fields* fields_ = nullptr;
     std::vector<Value> arr_;   // key i+1 at arr_[i]; holes are nil, never at the end
     size_t firstHole_ = 0;     // index of the first nil in arr_, or arr_.size()
     std::vector<Entry> hash_;  // insertion order; removed entries keep their place with a nil value
@@ -117,6 +141,12 @@ void Table::forEach(F&& f) const {
         if (arr_[i].isNil()) continue;
         Value v = arr_[i];
         if (!visit(Value(static_cast<double>(i + 1)), v)) return;
+    }
+    if (fields_) {
+        for (size_t i = 0; i < fields_->count; ++i) {
+            Value v = fields_->get(*this, i);
+            if (!v.isNil() && !visit(Value(fields_->names[i]), v)) return;
+        }
     }
     for (size_t i = 0; i < hash_.size(); ++i) {
         if (hash_[i].value.isNil()) continue;
