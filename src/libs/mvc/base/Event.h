@@ -1,5 +1,9 @@
 #pragma once
 
+#include <cstdint>
+#include <string_view>
+#include <utility>
+
 #include "runtime/Table.h"
 #include "runtime/Value.h"
 
@@ -26,6 +30,63 @@ struct Event {
     static Value payload(const TableRef& event) { return event ? event->get(PAYLOAD) : Value(); }
 };
 
+class EventIdRef;
+
+// A text event id, interned: one entry per text that an event or a channel names, freed with the last of them.
+// A manager keeps in it the channel it last found for the id, so that delivery finds its listeners without
+// hashing or comparing the text. Events live on the main thread: the counts are plain.
+class EventId {
+public:
+    // The entry for the text, made when none is alive.
+    static EventIdRef intern(std::string_view text);
+    // The entry for the text when one is alive, else null.
+    static const EventId* find(std::string_view text);
+    // Entries alive.
+    static size_t alive();
+
+    const Value& text() const { return text_; }
+
+    // The event manager's: the channel its owner (a manager serial) found for this id.
+    mutable std::uint64_t cachedBy = 0;
+    mutable void* cachedChannel = nullptr;
+
+    EventId(const EventId&) = delete;
+    EventId& operator=(const EventId&) = delete;
+
+private:
+    friend class EventIdRef;
+    explicit EventId(std::string_view text) : text_(text) {}
+    void release();
+
+    Value text_;
+    unsigned refs_ = 0;
+};
+
+// A counted hold on an interned id.
+class EventIdRef {
+public:
+    EventIdRef() = default;
+    explicit EventIdRef(EventId* id) : id_(id) {
+        if (id_) ++id_->refs_;
+    }
+    EventIdRef(const EventIdRef& other) : EventIdRef(other.id_) {}
+    EventIdRef(EventIdRef&& other) noexcept : id_(std::exchange(other.id_, nullptr)) {}
+    EventIdRef& operator=(EventIdRef other) noexcept {
+        std::swap(id_, other.id_);
+        return *this;
+    }
+    ~EventIdRef() {
+        if (id_) id_->release();
+    }
+
+    const EventId* get() const { return id_; }
+    const EventId* operator->() const { return id_; }
+    explicit operator bool() const { return id_ != nullptr; }
+
+private:
+    EventId* id_ = nullptr;
+};
+
 // The record `Event::make` gives: a table whose four event fields sit in fixed places (one allocation for the
 // whole event), the empty payload made when first read. Any other key lives in the table as usual.
 class EventRecord final : public runtime::Table {
@@ -38,7 +99,9 @@ public:
                                                     : nullptr;
     }
 
-    const Value& eventId() const { return id_; }
+    const Value& eventId() const { return interned_ ? interned_->text() : id_; }
+    // The interned id when the id is a text, else null.
+    const EventId* internedId() const { return interned_.get(); }
     const Value& dispatcher() const { return dispatcher_; }
     void setDispatcher(Value dispatcher) { dispatcher_ = std::move(dispatcher); }
     void setContext(Value context) { context_ = std::move(context); }
@@ -50,7 +113,10 @@ private:
     static const Value& get(const runtime::Table& self, size_t field);
     static void set(runtime::Table& self, size_t field, Value value);
 
-    Value id_;
+    void setId(const Value& id);
+
+    EventIdRef interned_;  // a text id
+    Value id_;             // any other id
     Value dispatcher_;
     mutable Value payload_;
     Value context_;

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstring>
 
 #include "util/globalsBase.h"
 
@@ -24,26 +23,31 @@ struct EventManager::Walk {
     Walk& operator=(const Walk&) = delete;
 };
 
-size_t EventManager::IdHash::operator()(const Value& id) const {
-    if (!id.isString()) return id.hash();
-    const std::string& s = id.asString();
-    std::uint64_t h = s.size() * 0x9E3779B97F4A7C15ull;
-    size_t i = 0;
-    for (; i + 8 <= s.size(); i += 8) {
-        std::uint64_t word;
-        std::memcpy(&word, s.data() + i, 8);
-        h = (h ^ word) * 0xFF51AFD7ED558CCDull;
-        h ^= h >> 32;
-    }
-    std::uint64_t tail = 0;
-    std::memcpy(&tail, s.data() + i, s.size() - i);
-    h = (h ^ tail) * 0xC4CEB9FE1A85EC53ull;
-    return static_cast<size_t>(h ^ (h >> 29));
+namespace {
+std::uint64_t newCacheTag() {
+    static std::uint64_t last = 0;
+    return ++last;
+}
+}  // namespace
+
+EventManager::EventManager() : cacheTag_(newCacheTag()) {}
+
+EventManager::Channel* EventManager::channelOf(const EventId& id) const {
+    if (id.cachedBy == cacheTag_) return static_cast<Channel*>(id.cachedChannel);
+    auto it = textChannels_.find(&id);
+    Channel* found = it == textChannels_.end() ? nullptr : it->second.get();
+    id.cachedBy = cacheTag_;
+    id.cachedChannel = found;
+    return found;
 }
 
-EventManager::Channel* EventManager::channel(const Value& eventId) {
-    auto it = channels_.find(eventId);
-    return it == channels_.end() ? nullptr : it->second.get();
+EventManager::Channel* EventManager::channel(const Value& eventId) const {
+    if (eventId.isString()) {
+        const EventId* id = EventId::find(eventId.asString());
+        return id ? channelOf(*id) : nullptr;
+    }
+    auto it = otherChannels_.find(eventId);
+    return it == otherChannels_.end() ? nullptr : it->second.get();
 }
 
 EventManager::Channel& EventManager::channelFor(const Value& eventId) {
@@ -51,7 +55,15 @@ EventManager::Channel& EventManager::channelFor(const Value& eventId) {
     auto made = std::make_unique<Channel>();
     made->id = eventId;
     Channel& result = *made;
-    channels_.emplace(made->id, std::move(made));
+    if (eventId.isString()) {
+        made->interned = EventId::intern(eventId.asString());
+        const EventId* id = made->interned.get();
+        textChannels_.emplace(id, std::move(made));
+        id->cachedBy = cacheTag_;
+        id->cachedChannel = &result;
+    } else {
+        otherChannels_.emplace(eventId, std::move(made));
+    }
     return result;
 }
 
@@ -137,9 +149,15 @@ void EventManager::pushEvent(const TableRef& event) {
 
 void EventManager::dispatch(const TableRef& event) {
     if (!event) return;
-    const Value& idValue = event->ref(Event::EVENT_ID);  // not kept: a callback may rewrite the record
-    if (idValue.isNil()) return;
-    Channel* target = channel(idValue);
+    // The id is not kept: a callback may rewrite the record.
+    Channel* target;
+    if (const EventRecord* record = EventRecord::of(event.get())) {
+        const EventId* id = record->internedId();
+        target = id ? channelOf(*id) : record->eventId().isNil() ? nullptr : channel(record->eventId());
+    } else {
+        const Value& idValue = event->ref(Event::EVENT_ID);
+        target = idValue.isNil() ? nullptr : channel(idValue);
+    }
     if (!target || target->slots.empty()) return;
     // Read once, as the walk began: a callback may change the record.
     Value dispatcher = target->filtered > 0 ? event->get(Event::DISPATCHER) : Value();
@@ -218,26 +236,31 @@ void EventManager::clearAllEvents() { queue_.clear(); }
 void EventManager::close() {
     if (closed_) return;
     closed_ = true;
+    cacheTag_ = newCacheTag();
     // Moved out before they go: what the dropped records hold may call back into the manager as it is freed.
-    auto channels = std::move(channels_);
+    auto texts = std::move(textChannels_);
+    auto others = std::move(otherChannels_);
     auto added = std::move(newListeners_);
     auto dead = std::move(deadListeners_);
     auto queue = std::move(queue_);
-    channels_.clear();
+    textChannels_.clear();
+    otherChannels_.clear();
     newListeners_.clear();
     deadListeners_.clear();
     queue_.clear();
     // A walk under way stands on its channel and may be calling one of its listeners, whose record keeps the
     // listener's object alive: the channels go when the walks end.
-    if (walking_ > 0)
-        for (auto& [id, held] : channels) closedChannels_.push_back(std::move(held));
+    if (walking_ > 0) {
+        for (auto& [id, held] : texts) closedChannels_.push_back(std::move(held));
+        for (auto& [id, held] : others) closedChannels_.push_back(std::move(held));
+    }
 }
 
 std::vector<Listener> EventManager::listenersOf(const Value& eventId) const {
     std::vector<Listener> out;
-    auto it = channels_.find(eventId);
-    if (it == channels_.end()) return out;
-    for (const auto& slot : it->second->slots)
+    const Channel* found = channel(eventId);
+    if (!found) return out;
+    for (const auto& slot : found->slots)
         if (!slot.removedAt) out.push_back(slot.listener);
     return out;
 }

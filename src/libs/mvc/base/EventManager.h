@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -20,6 +21,7 @@ namespace orvo {
 // dropped without a line.
 class EventManager : public runtime::Object {
 public:
+    EventManager();
     std::string_view className() const override { return "EventManager"; }
 
     void addListener(const Value& eventId, const Listener& listener);
@@ -55,20 +57,17 @@ private:
     // hold them by address.
     struct Channel {
         Value id;
+        EventIdRef interned;  // a text id's entry, which caches the channel
         std::vector<Slot> slots;
         int walking = 0;
         size_t marked = 0;
         size_t filtered = 0;  // listeners with a dispatcher
     };
-    // Ids are hashed on every dispatch: texts a word at a time, which for ids of a few words costs a fraction
-    // of the standard byte-wise hash.
-    struct IdHash {
-        size_t operator()(const Value& id) const;
-    };
     struct Walk;
 
     void pass();
-    Channel* channel(const Value& eventId);
+    Channel* channel(const Value& eventId) const;
+    Channel* channelOf(const EventId& id) const;
     Channel& channelFor(const Value& eventId);
     void add(Channel& channel, const Listener& listener);
     void remove(Channel& channel, const Listener& listener);
@@ -84,8 +83,11 @@ private:
     unsigned long serial_ = 0;
     std::vector<TableRef> queue_;
     std::vector<TableRef> taken_;  // the running pass's events; kept between passes for its capacity
-    // Keyed by the id itself: the number 5 and the text "5" are two ids.
-    std::unordered_map<Value, std::unique_ptr<Channel>, IdHash> channels_;
+    // Text ids by their interned entry; any other id by itself: the number 5 and the text "5" are two ids.
+    std::unordered_map<const EventId*, std::unique_ptr<Channel>> textChannels_;
+    std::unordered_map<Value, std::unique_ptr<Channel>, runtime::ValueHash> otherChannels_;
+    // Tags the channels cached in interned ids as this manager's; unique, and renewed when closed.
+    std::uint64_t cacheTag_ = 0;
     std::vector<std::unique_ptr<Channel>> closedChannels_;  // closed during a walk: freed when the walks end
     std::vector<std::pair<Channel*, Listener>> newListeners_;
     std::vector<std::pair<Channel*, Listener>> deadListeners_;

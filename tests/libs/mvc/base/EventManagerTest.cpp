@@ -324,3 +324,60 @@ TEST_F(Manager, ClosedByAListenerThatOnlyItsRegistrationKeeps) {
     EXPECT_EQ(seen, "still here");
     EXPECT_TRUE(held.expired());  // gone once the walk ended
 }
+
+TEST_F(Manager, ARewrittenIdIsDeliveredByItsNewId) {
+    auto event = Event::make("A");
+    em->addListener("A", listener("a", [&] { event->set("eventId", 5); }));
+    em->addListener(5, listener("five", [&] { event->set(Event::EVENT_ID, "5"); }));
+    em->addListener("5", listener("text"));
+    // One record posted three times: each dispatch reads the id as the record then has it.
+    em->postEvent(event);
+    em->postEvent(event);
+    em->postEvent(event);
+    em->processEvents();
+    EXPECT_EQ(heard, (std::vector<std::string>{"a:A", "five:5", "text:5"}));
+    event->set("eventId", Value());
+    em->pushEvent(event);  // no id: reaches no one
+    EXPECT_EQ(heard.size(), 3u);
+}
+
+TEST_F(Manager, ManagersSharingAnIdEachDeliverToTheirOwn) {
+    auto other = runtime::make<EventManager>();
+    em->addListener("SHARED", listener("one"));
+    other->addListener("SHARED", listener("two"));
+    auto event = Event::make("SHARED");
+    for (int i = 0; i < 2; ++i) {
+        em->pushEvent(event);
+        other->pushEvent(event);
+        other->pushEvent(Table::record({{"eventId", "SHARED"}}));
+    }
+    EXPECT_EQ(heard, (std::vector<std::string>{"one:SHARED", "two:SHARED", "two:SHARED", "one:SHARED", "two:SHARED",
+                                               "two:SHARED"}));
+    em->close();
+    em->pushEvent(event);
+    other->pushEvent(event);
+    EXPECT_EQ(heard.back(), "two:SHARED");
+    EXPECT_EQ(heard.size(), 7u);
+}
+
+TEST_F(Manager, InternedIdsOutliveTheirManagerAndGoWithTheirLastHolder) {
+    const size_t before = orvo::EventId::alive();
+    auto early = Event::make("MADE_BEFORE_ITS_MANAGER");
+    {
+        auto first = runtime::make<EventManager>();
+        first->addListener("MADE_BEFORE_ITS_MANAGER", listener("first"));
+        first->addListener("ONLY_A_CHANNEL", listener("unheard"));
+        for (int i = 0; i < 100; ++i) first->postEvent(Event::make("NOBODY_LISTENS_" + std::to_string(i)));
+        first->pushEvent(early);
+        EXPECT_EQ(orvo::EventId::alive(), before + 102);
+    }
+    EXPECT_EQ(orvo::EventId::alive(), before + 1);  // the manager's queue and channels are gone
+    EXPECT_EQ(Event::eventId(early), Value("MADE_BEFORE_ITS_MANAGER"));
+    auto second = runtime::make<EventManager>();
+    second->addListener("MADE_BEFORE_ITS_MANAGER", listener("second"));
+    second->pushEvent(early);
+    EXPECT_EQ(heard, (std::vector<std::string>{"first:MADE_BEFORE_ITS_MANAGER", "second:MADE_BEFORE_ITS_MANAGER"}));
+    early = nullptr;
+    second = nullptr;
+    EXPECT_EQ(orvo::EventId::alive(), before);
+}
