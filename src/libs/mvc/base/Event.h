@@ -55,10 +55,11 @@ public:
 
 private:
     friend class EventIdRef;
-    explicit EventId(std::string_view text) : text_(text) {}
+    EventId(std::string_view text, size_t hash) : text_(text), hash_(hash) {}
     void release();
 
     Value text_;
+    size_t hash_;
     unsigned refs_ = 0;
 };
 
