@@ -25,21 +25,41 @@ std::shared_ptr<Context> Actor::contextFor(const char* shortcut) {
 }
 
 std::shared_ptr<Context> Actor::eventContextFor(const char* shortcut) {
-    return contextFreed() ? nullptr : contextFor(shortcut);
+    auto context = context_.lock();
+    // Silent once the context is freed: its event manager was closed first.
+    return context || hadContext_ ? context : contextFor(shortcut);
 }
 
-void Actor::postEvent(const TableRef& event) {
+namespace {
+// An event made by Event::make takes the fields directly; any other record through its keys.
+EventRecord* stamp(const TableRef& event, Value dispatcher) {
+    EventRecord* record = EventRecord::of(event.get());
+    if (record) {
+        record->setDispatcher(std::move(dispatcher));
+    } else {
+        event->set(Event::DISPATCHER, std::move(dispatcher));
+    }
+    return record;
+}
+}  // namespace
+
+void Actor::postEvent(TableRef&& event) {
     auto context = eventContextFor("postEvent");
     if (!context || !event) return;
-    event->set(Event::DISPATCHER, Value(self<Actor>()));
-    event->set(Event::CONTEXT, Value(context));
-    context->eventManager->postEvent(event);
+    // The record keeps its context, and so the manager, alive: the context's hold moves into it.
+    EventManager* events = context->eventManager.get();
+    if (EventRecord* record = stamp(event, Value(self<Actor>()))) {
+        record->setContext(Value(std::move(context)));
+    } else {
+        event->set(Event::CONTEXT, Value(std::move(context)));
+    }
+    events->postEvent(std::move(event));
 }
 
 void Actor::pushEvent(const TableRef& event) {
     auto context = eventContextFor("pushEvent");
     if (!context || !event) return;
-    event->set(Event::DISPATCHER, Value(self<Actor>()));
+    stamp(event, Value(self<Actor>()));
     context->eventManager->pushEvent(event);
 }
 

@@ -31,7 +31,8 @@ public:
     // The actor had a context, which has been freed since.
     bool contextFreed() const { return hadContext_ && context_.expired(); }
 
-    void postEvent(const TableRef& event);
+    void postEvent(const TableRef& event) { postEvent(TableRef(event)); }
+    void postEvent(TableRef&& event);
     void pushEvent(const TableRef& event);
     void addListener(const Value& eventId, const Listener& listener);
     void removeListener(const Value& eventId, const Listener& listener);

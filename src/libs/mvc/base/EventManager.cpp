@@ -139,8 +139,8 @@ bool EventManager::isDead(const Channel* channel, const Listener& listener) cons
                        [&](const auto& p) { return p.first == channel && p.second.same(listener); });
 }
 
-void EventManager::postEvent(const TableRef& event) {
-    if (event && !closed_) queue_.push_back(event);
+void EventManager::postEvent(TableRef&& event) {
+    if (event && !closed_) queue_.push_back(std::move(event));
 }
 
 void EventManager::pushEvent(const TableRef& event) {

@@ -26,7 +26,8 @@ public:
 
     void addListener(const Value& eventId, const Listener& listener);
     void removeListener(const Value& eventId, const Listener& listener);
-    void postEvent(const TableRef& event);
+    void postEvent(const TableRef& event) { postEvent(TableRef(event)); }
+    void postEvent(TableRef&& event);
     void pushEvent(const TableRef& event);
     // One pass: the events posted before it began, first in first out. An error raised by a callback leaves
     // the pass, but the events not yet dispatched go back to the front of the queue and the deferred

@@ -301,10 +301,19 @@ TEST_F(Contexts, AnActorStampsItselfAsDispatcher) {
                                                        }),
                                                        {},
                                                        false});
-    actor->postEvent(Table::record({{"eventId", "E"}, {"dispatcher", "someone else"}}));
-    ctx->update(0, 0, 0);
+    // A plain record and a made event alike; a push stamps the dispatcher only.
+    for (const auto& event :
+         {Table::record({{"eventId", "E"}, {"dispatcher", "someone else"}}), Event::make("E", "someone else")}) {
+        seenDispatcher = seenContext = Value();
+        actor->postEvent(event);
+        ctx->update(0, 0, 0);
+        EXPECT_EQ(seenDispatcher, Value(actor));
+        EXPECT_EQ(seenContext, Value(ctx));
+    }
+    seenContext = Value();
+    actor->pushEvent(Event::make("E", "someone else"));
     EXPECT_EQ(seenDispatcher, Value(actor));
-    EXPECT_EQ(seenContext, Value(ctx));
+    EXPECT_TRUE(seenContext.isNil());
 }
 
 TEST_F(Contexts, ADestroyedContextIsFreedWhateverWasPending) {
