@@ -82,3 +82,27 @@ TEST(Event, ACopyHasTheFieldsAndSharesTheEmptyPayload) {
     EXPECT_EQ(copy->get("eventId"), Value("E"));
     EXPECT_EQ(copy->get("payload"), event->get("payload"));  // one level deep: the payload is shared
 }
+
+TEST(Event, InternedIdsStayFoundAsOthersGo) {
+    const size_t before = orvo::EventId::alive();
+    auto name = [](int i) { return "INTERNED_" + std::to_string(i); };
+    std::vector<TableRef> kept;
+    {
+        std::vector<TableRef> all;
+        for (int i = 0; i < 300; ++i) all.push_back(Event::make(name(i)));
+        for (int i = 0; i < 300; i += 3) kept.push_back(all[i]);
+    }
+    EXPECT_EQ(orvo::EventId::alive(), before + 100);
+    for (int i = 0; i < 300; ++i) {
+        const orvo::EventId* id = orvo::EventId::find(name(i));
+        if (i % 3 != 0) {
+            EXPECT_EQ(id, nullptr);
+            continue;
+        }
+        ASSERT_NE(id, nullptr);
+        EXPECT_EQ(id, orvo::EventRecord::of(kept[i / 3].get())->internedId());
+        EXPECT_EQ(Event::eventId(kept[i / 3]), Value(name(i)));
+    }
+    kept.clear();
+    EXPECT_EQ(orvo::EventId::alive(), before);
+}
