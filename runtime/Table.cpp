@@ -85,6 +85,14 @@ bool Table::setField(std::string_view name, Value& value) {
     return true;
 }
 
+bool Table::visitFields(bool (*visit)(void*, const Value&, const Value&), void* context) const {
+    for (size_t i = 0; i < fields_->count; ++i) {
+        Value v = fields_->get(*this, i);  // a copy: the visit may write the field
+        if (!v.isNil() && !visit(context, Value(fields_->names[i]), v)) return false;
+    }
+    return true;
+}
+
 void Table::set(Key key, Value value) {
     if (fields_ && setField(key.text, value)) return;
     size_t found = find(key.text);

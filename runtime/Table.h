@@ -98,6 +98,8 @@ private:
     void setKeyed(Value key, Value value, size_t found);
     // Stores into the derived record's field of that name, when it has one.
     bool setField(std::string_view name, Value& value);
+    // Out of line, so that the traversal of plain tables stays small: false when the visit stopped.
+    bool visitFields(bool (*visit)(void*, const Value&, const Value&), void* context) const;
     void reindex();
     void migrateFromHash();
     void compactIfSparse();
@@ -142,11 +144,10 @@ void Table::forEach(F&& f) const {
         Value v = arr_[i];
         if (!visit(Value(static_cast<double>(i + 1)), v)) return;
     }
-    if (fields_) {
-        for (size_t i = 0; i < fields_->count; ++i) {
-            Value v = fields_->get(*this, i);
-            if (!v.isNil() && !visit(Value(fields_->names[i]), v)) return;
-        }
+    if (fields_) [[unlikely]] {
+        using Visit = decltype(visit);
+        auto call = [](void* f, const Value& k, const Value& v) { return (*static_cast<Visit*>(f))(k, v); };
+        if (!visitFields(call, &visit)) return;
     }
     for (size_t i = 0; i < hash_.size(); ++i) {
         if (hash_[i].value.isNil()) continue;
