@@ -159,8 +159,16 @@ void Table::forEach(F&& f) const {
 
 template <class F>
 TableRef Table::copy(size_t room, F&& tableEntry) const {
-    // Entry for entry, tombstones included, so that the index's positions hold and nothing is hashed again.
     auto out = make();
+    if (fields_) [[unlikely]] {
+        // A derived record's fields become plain keys, in traversal order.
+        forEach([&](const Value& k, const Value& v) {
+            out->set(k, v);
+            if (k.isTable() || v.isTable()) tableEntry(k, v);
+        });
+        return out;
+    }
+    // Entry for entry, tombstones included, so that the index's positions hold and nothing is hashed again.
     out->arr_ = arr_;
     out->firstHole_ = firstHole_;
     if (!hash_.empty() || room > 0) {

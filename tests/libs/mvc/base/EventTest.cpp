@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "host/core/DeepCopy.h"
+
 using orvo::Event;
 using runtime::Table;
 using runtime::TableRef;
@@ -81,6 +83,11 @@ TEST(Event, ACopyHasTheFieldsAndSharesTheEmptyPayload) {
     EXPECT_EQ(copy->fields(), nullptr);  // a plain table
     EXPECT_EQ(copy->get("eventId"), Value("E"));
     EXPECT_EQ(copy->get("payload"), event->get("payload"));  // one level deep: the payload is shared
+    // The host bus's per-listener copy goes all the way down, fields included.
+    auto deep = host::deepCopy(event, 0);
+    EXPECT_EQ(deep->get("eventId"), Value("E"));
+    ASSERT_TRUE(deep->get("payload").isTable());
+    EXPECT_NE(deep->get("payload"), event->get("payload"));
 }
 
 TEST(Event, InternedIdsStayFoundAsOthersGo) {
