@@ -42,8 +42,7 @@ void Factory::init(const TableRef& params) {
 }
 
 Component* Factory::lookup(ComponentMap& components, const std::string& name) {
-    auto it = components.find(name);
-    if (it != components.end()) return &it->second;
+    if (Component* found = components.find(name)) return found;
     log(Value(self<Factory>()), "Factory:_get, no value for " + name);
     postEvent(MISSING, Value(Table::record({{"name", name}})));
     return nullptr;

@@ -4,6 +4,38 @@
 #include "runtime/ScriptState.h"
 #include "util/globalsBase.h"
 
+namespace orvo {
+
+ComponentMap& ComponentMap::operator=(const ComponentMap& other) {
+    if (this != &other) {
+        entries_ = other.entries_;
+        reindex();
+    }
+    return *this;
+}
+
+Component& ComponentMap::operator[](std::string_view name) {
+    if (Component* found = find(name)) return *found;
+    auto it = entries_.emplace(std::string(name), Component{}).first;
+    index_.emplace(it->first, &it->second);
+    return it->second;
+}
+
+size_t ComponentMap::erase(std::string_view name) {
+    auto it = entries_.find(name);
+    if (it == entries_.end()) return 0;
+    index_.erase(it->first);
+    entries_.erase(it);
+    return 1;
+}
+
+void ComponentMap::reindex() {
+    index_.clear();
+    for (auto& [name, component] : entries_) index_.emplace(name, &component);
+}
+
+}  // namespace orvo
+
 namespace orvo::componentbuilder {
 
 using runtime::Value;

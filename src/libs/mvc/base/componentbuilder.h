@@ -2,6 +2,8 @@
 
 #include <map>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 
 #include "runtime/Table.h"
 #include "runtime/Value.h"
@@ -14,7 +16,40 @@ struct Component {
     runtime::Value cls;
     runtime::TableRef params;
 };
-using ComponentMap = std::map<std::string, Component, std::less<>>;
+
+// Components by name, walked in name order; a request finds its name by hash, without comparing texts along
+// a tree path.
+class ComponentMap {
+public:
+    using Entries = std::map<std::string, Component, std::less<>>;
+
+    ComponentMap() = default;
+    ComponentMap(const ComponentMap& other) : entries_(other.entries_) { reindex(); }
+    ComponentMap& operator=(const ComponentMap& other);
+    // Moving keeps the nodes, so the index stays valid.
+    ComponentMap(ComponentMap&&) noexcept = default;
+    ComponentMap& operator=(ComponentMap&&) noexcept = default;
+
+    // Null when the name is not there; the pointer stays valid until the name is erased.
+    Component* find(std::string_view name) const {
+        auto it = index_.find(name);
+        return it == index_.end() ? nullptr : it->second;
+    }
+    Component& operator[](std::string_view name);
+    size_t count(std::string_view name) const { return index_.count(name); }
+    size_t erase(std::string_view name);
+    size_t size() const { return entries_.size(); }
+    bool empty() const { return entries_.empty(); }
+    Entries::const_iterator begin() const { return entries_.begin(); }
+    Entries::const_iterator end() const { return entries_.end(); }
+
+private:
+    void reindex();
+
+    Entries entries_;
+    // Views of the keys of entries_, whose nodes never move.
+    std::unordered_map<std::string_view, Component*> index_;
+};
 
 // Turns a view, control or service record into a component map, loading each class module once.
 namespace componentbuilder {

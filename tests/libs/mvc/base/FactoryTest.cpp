@@ -199,7 +199,34 @@ TEST_F(Pkg, DynamicAdditionsKeepOrReplace) {
     EXPECT_TRUE(factory.commands.count("added"));
     factory.addDynamicCommandsFromTable(Value(extra), true);
     EXPECT_EQ(factory.commands["record"].params->get("tag"), Value("new"));
-    factory.addDynamicCommands(Value(), kPkg);  // no file: nothing
+    auto made = std::dynamic_pointer_cast<RecordCmd>(factory.getCommand("record", Value(ctx)));
+    ASSERT_TRUE(made);
+    EXPECT_EQ(made->params->get("tag"), Value("new"));  // requests find the replacing entry
+    factory.addDynamicCommands(Value(), kPkg);          // no file: nothing
+}
+
+TEST_F(Pkg, NamesAreFoundByTheirTextWhateverTheirKind) {
+    auto ctx = build();
+    auto& factory = *ctx->factory;
+    factory.addDynamicCommandsFromTable(Value(Table::array(
+        {Table::record({{"name", 7}, {"class", "RecordCmd"}, {"params", Table::record({{"tag", "seven"}})}})})));
+    auto seven = std::dynamic_pointer_cast<RecordCmd>(factory.getCommand(7, Value(ctx)));
+    ASSERT_TRUE(seven);
+    EXPECT_EQ(seven->params->get("tag"), Value("seven"));
+    EXPECT_TRUE(factory.getCommand("7", Value(ctx)));
+
+    orvo::ComponentMap copy = factory.commands;
+    EXPECT_EQ(copy.erase("7"), 1u);
+    EXPECT_EQ(copy.erase("7"), 0u);
+    EXPECT_FALSE(copy.count("7"));
+    ASSERT_TRUE(copy.find("record"));
+    EXPECT_NE(copy.find("record"), factory.commands.find("record"));  // the copy has its own entries
+    EXPECT_EQ(copy.find("record")->params, factory.commands.find("record")->params);
+    EXPECT_TRUE(factory.commands.count("7"));
+    host.clearPrinted();
+    factory.commands.erase("7");
+    EXPECT_EQ(factory.getCommand(7, Value(ctx)), nullptr);
+    EXPECT_EQ(host.printed()[1], "ScriptNilComponentData name=7");
 }
 
 TEST_F(Pkg, TheFrameworksModulesAreFoundThroughTheirFolders) {
