@@ -40,14 +40,24 @@ std::shared_ptr<T> make(const TableRef& params = nullptr) {
     return obj;
 }
 
-// The value's object as a T, or null, taking no reference; the exact class is tried first, as it nearly always
-// is that one.
+// The value's object as a T, or null, taking no reference. Whether a class is a T never changes, so the
+// answer for the last class seen is kept (per thread) and a run of one class pays one dynamic_cast.
 template <class T>
 T* instanceOf(const Value& v) {
     Object* raw = v.asObject().get();
     if (!raw) return nullptr;
-    if (typeid(*raw) == typeid(T)) return static_cast<T*>(raw);
-    return dynamic_cast<T*>(raw);
+    if constexpr (requires { static_cast<T*>(raw); }) {
+        struct Seen {
+            const std::type_info* type;
+            bool isT;
+        };
+        static thread_local Seen seen{nullptr, false};
+        const std::type_info* type = &typeid(*raw);
+        if (type != seen.type) seen = {type, dynamic_cast<T*>(raw) != nullptr};
+        return seen.isT ? static_cast<T*>(raw) : nullptr;
+    } else {
+        return dynamic_cast<T*>(raw);
+    }
 }
 
 // The class facility's check: a value of class T, or nothing when the value is not one.

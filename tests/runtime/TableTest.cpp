@@ -170,3 +170,33 @@ TEST(Function, MethodsTakeTheirParametersDirectly) {
     EXPECT_TRUE((*twice)({}).isNil());
     EXPECT_EQ(Value(twice), Value(runtime::Function::method<&Widget::twice, Widget>()));
 }
+
+namespace {
+struct Gadget : Widget {};
+struct Other : runtime::Object {};
+// Object is not the first base here, so the Widget part does not start where the Object part does.
+struct Padding {
+    virtual ~Padding() = default;
+    long pad = 0;
+};
+struct Mixed : Padding, Widget {};
+}  // namespace
+
+TEST(Object, TheClassCheckFollowsEachValuesOwnClass) {
+    auto widget = runtime::make<Widget>();
+    auto gadget = runtime::make<Gadget>();
+    auto mixed = runtime::make<Mixed>();
+    auto other = runtime::make<Other>();
+    // Alternating and repeated, so that an answer kept for one class is never given for another.
+    for (int round = 0; round < 2; ++round) {
+        EXPECT_EQ(runtime::instanceOf<Widget>(Value(gadget)), gadget.get());
+        EXPECT_EQ(runtime::instanceOf<Widget>(Value(gadget)), gadget.get());
+        EXPECT_EQ(runtime::instanceOf<Widget>(Value(other)), nullptr);
+        EXPECT_EQ(runtime::instanceOf<Widget>(Value(mixed)), static_cast<Widget*>(mixed.get()));
+        EXPECT_EQ(runtime::instanceOf<Widget>(Value(widget)), widget.get());
+        EXPECT_EQ(runtime::instanceOf<Gadget>(Value(widget)), nullptr);
+        EXPECT_EQ(runtime::instanceOf<Widget>(Value(other)), nullptr);
+        EXPECT_EQ(runtime::instanceOf<Widget>(Value("a text")), nullptr);
+        EXPECT_EQ(runtime::instanceOf<Widget>(Value()), nullptr);
+    }
+}

@@ -287,6 +287,13 @@ TEST_F(Contexts, ActorsWithoutAContextOnlyLog) {
     actor->playSound("s");
     ASSERT_EQ(host.printed().size(), 1u);
     EXPECT_NE(host.printed()[0].find("\tActor:postEvent - bad context"), std::string::npos);
+
+    // An object of another class is refused too, right after a context was taken.
+    auto ctx = build();
+    EXPECT_EQ(runtime::make<orvo::Actor>(Table::record({{"context", Value(ctx)}}))->context(), ctx);
+    auto refused = runtime::make<orvo::Actor>(Table::record({{"context", Value(actor)}}));
+    EXPECT_EQ(refused->context(), nullptr);
+    EXPECT_EQ(alerts().size(), 2u);
 }
 
 TEST_F(Contexts, AnActorStampsItselfAsDispatcher) {
