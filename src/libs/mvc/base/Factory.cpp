@@ -64,7 +64,10 @@ runtime::ObjectRef Factory::getComponent(ComponentMap& components, const Value& 
             if (chosen->get(k).isNil()) chosen->set(k, v);
         });
     }
-    chosen->set(kContext, contextValue);
+    // Usually the record already holds this context from the previous request: no write then.
+    const Value& held = chosen->ref(kContext);
+    if (held.isObject() ? held.asObject() != contextValue.asObject() : held != contextValue)
+        chosen->set(kContext, contextValue);
     auto* cls = runtime::instanceOf<runtime::Class>(component->cls);
     return cls ? cls->create(chosen) : nullptr;
 }
