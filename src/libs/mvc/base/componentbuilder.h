@@ -3,7 +3,7 @@
 #include <map>
 #include <string>
 #include <string_view>
-#include <unordered_map>
+#include <vector>
 
 #include "runtime/Table.h"
 #include "runtime/Value.h"
@@ -17,8 +17,8 @@ struct Component {
     runtime::TableRef params;
 };
 
-// Components by name, walked in name order; a request finds its name by hash, without comparing texts along
-// a tree path.
+// Components by name, walked in name order; a request finds its name through a small open-addressed index of
+// hashes, comparing one text at most.
 class ComponentMap {
 public:
     using Entries = std::map<std::string, Component, std::less<>>;
@@ -31,12 +31,9 @@ public:
     ComponentMap& operator=(ComponentMap&&) noexcept = default;
 
     // Null when the name is not there; the pointer stays valid until the name is erased.
-    Component* find(std::string_view name) const {
-        auto it = index_.find(name);
-        return it == index_.end() ? nullptr : it->second;
-    }
+    Component* find(std::string_view name) const;
     Component& operator[](std::string_view name);
-    size_t count(std::string_view name) const { return index_.count(name); }
+    size_t count(std::string_view name) const { return find(name) ? 1 : 0; }
     size_t erase(std::string_view name);
     size_t size() const { return entries_.size(); }
     bool empty() const { return entries_.empty(); }
@@ -44,11 +41,17 @@ public:
     Entries::const_iterator end() const { return entries_.end(); }
 
 private:
+    // A free slot has no component.
+    struct Slot {
+        size_t hash = 0;
+        std::string_view name;  // the key of its node in entries_, which never moves
+        Component* component = nullptr;
+    };
     void reindex();
+    void place(std::string_view name, Component* component);
 
     Entries entries_;
-    // Views of the keys of entries_, whose nodes never move.
-    std::unordered_map<std::string_view, Component*> index_;
+    std::vector<Slot> slots_;  // a power of two in size, at most half full
 };
 
 // Turns a view, control or service record into a component map, loading each class module once.
