@@ -70,7 +70,7 @@ void DemoContext::showGuideView() {
     log("DemoContext: the guide overlay waits for startGuideViewEvent");
 }
 
-Value DemoContext::guideAssetsPath() const { return Value(std::string(ORVO_SOURCE_DIR) + "/tests/data/guideView"); }
+Value DemoContext::guideAssetsPath() const { return Value(std::string(ORVO_SOURCE_DIR) + "/tests/data/guide/"); }
 
 void DemoContext::onGuideEnded(runtime::Args) {
     dropGuideView();

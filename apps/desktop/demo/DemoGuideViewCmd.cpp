@@ -15,8 +15,9 @@ void DemoGuideViewCmd::execute(const TableRef&) {
     if (auto* state = runtime::ScriptState::current()) state->setGlobal("RUNNING_IN_WEXO", true);
     auto scenes = hostModule<host::GameScene>("DemoGuideViewCmd");
     if (scenes && !scenes->getSceneById(Value("GameFrame"))) {
-        auto frame = scenes->createFromFile(Value("GameFrame.json"), ctx->guideAssetsPath(), Value(false), Value(false),
-                                            Value("GameFrame"));
+        auto frame =
+            scenes->createFromFile(Value("GameFrame.json"), Value(std::string(ORVO_SOURCE_DIR) + "/tests/data/scenes"),
+                                   Value(false), Value(false), Value("GameFrame"));
         if (frame) scenes->addToManager(frame);
     }
     ctx->showGuideView();

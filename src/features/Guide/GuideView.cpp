@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "clientUtils/UxUtils.h"
+#include "features/Guide/GuideCode.h"
 #include "features/orvo/orvo/Stage.h"
 #include "host/modules/Analytics.h"
 #include "host/modules/AppConfig.h"
@@ -210,6 +211,9 @@ void GuideView::showWelcome() {
     listen("SMART_GAME_GUIDE_START", handler<&GuideView::updateSlotsData>("updateSlotsData"));
     dispatch("HIDE_GAME_FRAME", Value(Table::record({{"affectGamesBtn", false}})));
     listen("SHOW_GAME_FRAME", handler<&GuideView::onShowGameFrame>("onShowGameFrame"));
+    // The avatar half's answer stands down: one "HIDE_GAME_FRAME" for each "SHOW_GAME_FRAME" from here on.
+    if (auto events = hostModule<host::Events>())
+        events->removeEventListener("SHOW_GAME_FRAME", Value(GuideCode::kName));
     dispatch("guideStartedEvent");
     dispatch("hideGamesButton");
     showEntity("welcome", handler<&GuideView::readyWelcome>("readyWelcome"));

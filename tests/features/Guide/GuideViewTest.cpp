@@ -27,6 +27,8 @@ namespace {
 
 const std::string kGuideData = std::string(ORVO_TEST_DATA) + "/guideView";
 const std::string kVenues = std::string(ORVO_TEST_DATA) + "/venues";
+// The host's scenes: the game frame and a machine.
+const std::string kHostScenes = std::string(ORVO_TEST_DATA) + "/scenes";
 
 // What the overlay reads of the guide's context: the scene folder, and the launch parameters as the model.
 class GuideFixtureContext : public orvo::Context, public orvo::GuideAssetsHolder {
@@ -107,7 +109,7 @@ struct GuideViewTest : ::testing::Test, testutil::PackageHost {
         host.addModule(std::make_shared<host::DesktopPlatformAppData>(
             host.journal(), std::shared_ptr<const host::DesktopSettings>(std::shared_ptr<void>(), &host.settings())));
         host.call(nullptr, [&] {
-            auto frame = scenes->createFromFile(Value("GameFrame.json"), Value(kGuideData));
+            auto frame = scenes->createFromFile(Value("GameFrame.json"), Value(kHostScenes));
             scenes->addToManager(frame);
         });
         host.journal().clear();
@@ -177,7 +179,7 @@ struct GuideViewTest : ::testing::Test, testutil::PackageHost {
     }
     void spinReport() {
         host.call(nullptr,
-                  [&] { scenes->addToManager(scenes->createFromFile(Value("Machine.json"), Value(kGuideData))); });
+                  [&] { scenes->addToManager(scenes->createFromFile(Value("Machine.json"), Value(kHostScenes))); });
         send("SMART_GAME_GUIDE_START", Table::record({{"sceneId", "goldRushMachine"},
                                                       {"entityId", "spinBtn"},
                                                       {"x", 980},
