@@ -8,10 +8,13 @@
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <thread>
 
 #include "demo/registerDemo.h"
 #include "features/orvo/orvo/DesktopStage.h"
+#include "host/core/Json.h"
 #include "host/desktop/DesktopComponentManager.h"
 #include "host/desktop/DesktopDevTools.h"
 #include "host/desktop/DesktopDownloadManager.h"
@@ -189,10 +192,35 @@ void avatarTouchRow(host::DesktopHost& host, host::Events& events, const Schedul
         runtime::Value(runtime::Table::record({{"type", 0}, {"pointX", point->first}, {"pointY", point->second}})));
 }
 
+// The venues that travel knows, unless set: one for each machine file of the games menu's folder, named after the
+// file and holding its machines, so that a machine the guide or a travel names is found in its venue.
+void venuesOfMenuFolder(host::DesktopSettings& settings) {
+    if (settings.venues.isTable() || settings.gamesMenuFolder.empty()) return;
+    auto venues = runtime::Table::make();
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(settings.gamesMenuFolder, ec)) {
+        if (!entry.is_regular_file() || entry.path().extension() != ".json") continue;
+        std::ifstream in(entry.path(), std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        auto records = host::parseJson(text.str());
+        if (!records || !records->isTable()) continue;
+        auto machines = runtime::Table::make();
+        records->asTable()->forEach([&](const runtime::Value&, const runtime::Value& record) {
+            runtime::Value machine = runtime::field(record, "sceneName");
+            if (machine.isString()) machines->append(machine);
+        });
+        std::string venue = entry.path().stem().string();
+        venues->set(venue, runtime::Table::record({{"name", venue}, {"machines", machines}}));
+    }
+    if (venues->count() > 0) settings.venues = runtime::Value(venues);
+}
+
 // The venue's players and their pictures, from the repository and the embedded back-end, unless set.
 void venueDefaults(host::DesktopSettings& settings, const host::EmbeddedBackend& backend) {
     if (settings.venueRoom.empty()) settings.venueRoom = std::string(ORVO_SOURCE_DIR) + "/host/desktop/venue/room.json";
     if (!settings.baseUrl("pics") && backend.running()) settings.baseUrls["pics"] = backend.baseUrl();
+    venuesOfMenuFolder(settings);
 }
 
 int fail(const std::string& message) {

@@ -28,6 +28,12 @@ void DesktopPortalManager::doTravelCasinoWithoutPortal(const TableRef& params) {
 
 void DesktopPortalManager::travel(const TableRef& params, bool openMachine) {
     Value venue = runtime::field(params, "casinoVenueName");
+    // The guide names the venue by the display name the games menu gave it.
+    if (!venue.isString()) {
+        Value display = runtime::field(params, "casinoName");
+        Value name = runtime::field(runtime::field(settings_->venues, display), "name");
+        venue = name.isString() ? name : display;
+    }
     Value machine = openMachine ? runtime::field(params, "gameName") : Value();
     if (!venue.isString() || venue.asString().empty()) {
         host_.write("[WARN] PortalManager: travel without a venue name");

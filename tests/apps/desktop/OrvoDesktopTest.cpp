@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <map>
 #include <nlohmann/json.hpp>
+#include <set>
 #include <sstream>
 
 #include "host/desktop/TempDir.h"
@@ -41,6 +42,19 @@ struct Desktop : ::testing::Test {
         return lines;
     }
     std::string path(const std::string& name) const { return (dir.path() / name).string(); }
+    // The guide lady's states in the journal, each once in a row, with the frame when asked.
+    std::vector<std::string> ladyStates(const std::string& file, bool withFrame) const {
+        static const std::set<std::string> lady{"lobby", "genderSelection", "raceSelection", "welcome",
+                                                "ready", "selectMachine",   "pickASeat",     "spin"};
+        std::vector<std::string> states;
+        for (const auto& line : journal(file)) {
+            if (line["call"] != "setState" || !line["args"][1].is_string()) continue;
+            std::string state = line["args"][1];
+            if (!lady.count(state) || (!states.empty() && states.back().ends_with(state))) continue;
+            states.push_back(withFrame ? std::to_string(line["frame"].get<int>()) + " " + state : state);
+        }
+        return states;
+    }
 
     testutil::TempDir dir;
 };
@@ -161,20 +175,35 @@ TEST_F(Desktop, TheDemoGuideOverlayWalksTheTourToTheFirstSpinAndEnds) {
                   "--frames", "40", "--set", "frame.sceneId=GameFrame", "--set", "persistent=false", "--journal",
                   path("journal.jsonl"), "--log-frames"});
     ASSERT_EQ(r.code, 0) << r.err;
-    std::vector<std::string> states;
-    for (const auto& line : journal("journal.jsonl"))
-        if (line["call"] == "setState" && line["args"][1].is_string()) {
-            std::string state = line["args"][1];
-            if (state == "welcome" || state == "ready" || state == "selectMachine" || state == "pickASeat" ||
-                state == "spin")
-                states.push_back(std::to_string(line["frame"].get<int>()) + " " + state);
-        }
-    EXPECT_EQ(states,
+    EXPECT_EQ(ladyStates("journal.jsonl", true),
               (std::vector<std::string>{"4 welcome", "13 ready", "25 selectMachine", "30 pickASeat", "32 spin"}));
     for (const char* line :
          {"[frame 33] MediaBuyers: sendTrackEvent finishGuide\n", "[frame 33] UserActivityLogger: completeGuide\n",
           "[frame 33] DemoContext: the guide overlay ended\n"})
         EXPECT_NE(r.out.find(line), std::string::npos) << line << "\n" << r.out;
+}
+
+// The guide package for a new player on the device road, beside the venue's games menu: the avatar half, the user
+// update to the embedded back-end, then the tour in the venue that holds the launch's machine, to the package's end.
+TEST_F(Desktop, TheGuidePackageRunsFromTheGreetingThroughTheTourToItsEnd) {
+    const std::string guide = std::string(ORVO_TEST_DATA) + "/../../apps/desktop/guide/";
+    // The shipped file names its folder from the repository's root.
+    auto launch = nlohmann::json::parse(testutil::TempDir::read(guide + "newPlayer.json"));
+    launch["assetUrl"] = std::string(ORVO_TEST_DATA) + "/../../" + launch["assetUrl"].get<std::string>();
+    dir.write("newPlayer.json", launch.dump());
+    auto r =
+        run({"--launch", path("newPlayer.json"), "--launch", guide + "gamesMenu.json", "--events",
+             guide + "newPlayerEvents.json", "--dt", "0.1", "--frames", "100", "--journal", path("journal.jsonl")});
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(ladyStates("journal.jsonl", false),
+              (std::vector<std::string>{"lobby", "genderSelection", "raceSelection", "welcome", "ready",
+                                        "selectMachine", "pickASeat", "spin"}));
+    for (const char* line :
+         {"PortalManager: travelling to Riviera, machine goldRush\n", "GuideCode:destroy\n",
+          "UserActivityLogger: viewWelcome\n", "MediaBuyers: sendMediaFirstSpin\n",
+          "UserActivityLogger: completeGuide\n", "Calling stage destroy for Guide\n", "GuideContext:destroy\n"})
+        EXPECT_NE(r.out.find(line), std::string::npos) << line << "\n" << r.out;
+    EXPECT_EQ(r.out.find("no venue holds"), std::string::npos) << r.out;
 }
 
 TEST_F(Desktop, ABootstrapTableFindsItsDataOnThePathAndHearsTheEventsFile) {
