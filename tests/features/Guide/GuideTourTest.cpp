@@ -125,3 +125,41 @@ TEST_F(GuideTourTest, ANewPlayerGoesFromTheGreetingThroughTheAvatarAndTheTourToT
     send("casinoPortalRemovedEvent");
     EXPECT_EQ(dispatched("HIDE_GAME_FRAME").size(), hides);
 }
+
+// A player with an avatar: the overlay starts on the frame after the lady's exit, the package stays with it.
+TEST_F(GuideTourTest, ThePlayerWithAnAvatarIsHandedToTheTourWithoutTheSteps) {
+    ASSERT_TRUE(start(newPlayer({{"isSkipAvatarCreation", true}})));
+    std::weak_ptr<orvo::GuideView> view = overlay();
+    greet();
+    send("lobbyEnterCasinoClicked");
+    for (int i = 0; i < 10 && dispatched("startGuideViewEvent").empty(); ++i) frames(1);
+    ASSERT_EQ(dispatched("startGuideViewEvent").size(), 1u);
+    frames(1);
+    EXPECT_TRUE(code()->isDestroyed);
+    EXPECT_TRUE(http->requests.empty());
+    EXPECT_TRUE(running());
+    ASSERT_EQ(view.lock()->step(), Step::WaitingForLogin);
+    send("casinoPortalRemovedEvent");
+    EXPECT_EQ(view.lock()->step(), Step::Welcome);
+    EXPECT_EQ(dispatched("guideStartedEvent").size(), 2u);  // the overlay's alone: no enter-casino click counted
+}
+
+// A failed portal for a player with an avatar: the package ends right after the start, the overlay with it, and
+// nothing the overlay began stays.
+TEST_F(GuideTourTest, AFailedPortalEndsThePackageBeforeTheTourShowsAnything) {
+    ASSERT_TRUE(start(newPlayer({{"isSkipAvatarCreation", true}})));
+    std::weak_ptr<orvo::GuideContext> ctx = context();
+    std::weak_ptr<orvo::GuideView> view = overlay();
+    send("showLoginEvent", Table::record({{"portalLoadingFailed", true}}));
+    EXPECT_EQ(dispatched("startGuideViewEvent").size(), 1u);
+    ASSERT_EQ(calls("SmartAsset", "destroy").size(), 1u);
+    send("casinoPortalLoadFailedEvent");
+    frames(2);
+    EXPECT_FALSE(running());
+    EXPECT_TRUE(ctx.expired());
+    EXPECT_TRUE(view.expired());
+    // The host ends the package at the end of the frame in which the scene may have come: none of it stays.
+    EXPECT_EQ(scenes->getSceneById(Value("GuideView")), nullptr);
+    EXPECT_EQ(scenes->getSceneById(Value("highlightScene")), nullptr);
+    EXPECT_EQ(events->listenerCount("SHOW_GAME_FRAME"), 0u);
+}
