@@ -2,20 +2,13 @@
 
 #include <gtest/gtest.h>
 
-#include "features/orvo/orvo/Stage.h"
 #include "host/desktop/DesktopAppConfig.h"
 #include "host/desktop/DesktopModules.h"
 #include "host/modules/GameScene.h"
-#include "host/modules/ScriptController.h"
 #include "host/modules/UserActivityLogger.h"
 #include "host/scene/FrameGameScene.h"
 #include "host/test/JournalQueries.h"
-#include "libs/mvc/base/Context.h"
-#include "libs/mvc/base/Factory.h"
 #include "libs/mvc/smartAsset/PackageHost.h"
-#include "libs/mvc/smartAsset/SmartAssetEntry.h"
-#include "libs/mvc/viewf/View.h"
-#include "runtime/Class.h"
 #include "runtime/Table.h"
 #include "util/globalsBase.h"
 
@@ -25,68 +18,12 @@ using runtime::Value;
 
 namespace {
 
-const std::string kGuideData = std::string(ORVO_TEST_DATA) + "/guideView";
+// The guide package: its scene and view configuration, and the configuration files beside its modules.
+const std::string kGuideData = std::string(ORVO_TEST_DATA) + "/guide";
+const std::string kGuideModules = std::string(ORVO_TEST_DATA) + "/../../src/features/Guide";
 const std::string kVenues = std::string(ORVO_TEST_DATA) + "/venues";
 // The host's scenes: the game frame and a machine.
 const std::string kHostScenes = std::string(ORVO_TEST_DATA) + "/scenes";
-
-// What the overlay reads of the guide's context: the scene folder, and the launch parameters as the model.
-class GuideFixtureContext : public orvo::Context, public orvo::GuideAssetsHolder {
-public:
-    std::string_view className() const override { return "GuideFixtureContext"; }
-    void init(const TableRef& params) override {
-        listenerId = "GuideContext_listener";
-        feature = "guide";
-        assetsPath = params->get("assetsPath");
-        params->set("serverModel", params->get("biParams"));
-        Context::init(params);
-    }
-    void initView() override {
-        guideView =
-            std::dynamic_pointer_cast<orvo::GuideView>(factory->getView(Value("guideView"), Value(self<Context>())));
-        view->addChild(Value("guideView"), guideView);
-    }
-    void destroy() override {
-        if (guideView && !guideView->isDestroyed) guideView->destroy();
-        Context::destroy();
-    }
-    Value guideAssetsPath() const override { return assetsPath; }
-
-    Value assetsPath;
-    std::shared_ptr<orvo::GuideView> guideView;
-};
-
-// The guide package's entry as far as the overlay needs it: `Stage.assetKey`, the context in `_context`.
-class GuideFixtureStage : public runtime::Object, public orvo::EntryDestroy {
-public:
-    std::string_view className() const override { return "GuideFixtureStage"; }
-    void init(const TableRef& p) override {
-        auto& state = *runtime::ScriptState::current();
-        state.setGlobal("RUNNING_IN_WEXO", false);
-        auto stage = std::make_shared<orvo::StageClass>();
-        stage->fields->set("assetKey", p->get("assetKey"));
-        state.setGlobal("Stage", Value(stage));
-        state.bind<host::ScriptController>()->addScriptSearchPath("main/features/Guide");
-        state.require("globals");
-        auto params = Table::record({{"contextClass", "GuideFixtureContext"},
-                                     {"modelFile", "modelConfig"},
-                                     {"viewFile", "viewConfig"},
-                                     {"controlFile", "controlConfig"},
-                                     {"serviceFile", "serviceConfig"},
-                                     {"modelPath", kGuideData},
-                                     {"viewPath", kGuideData},
-                                     {"controlPath", kGuideData},
-                                     {"servicePath", kGuideData},
-                                     {"assetsPath", p->get("assetUrl")},
-                                     {"biParams", p->get("params")}});
-        state.setGlobal("_context", Value(runtime::make<GuideFixtureContext>(params)));
-    }
-    void destroy() override {
-        auto& state = *runtime::ScriptState::current();
-        if (auto context = state.global("_context").as<orvo::Context>()) context->destroy();
-        state.setGlobal("_context", Value());
-    }
-};
 
 struct GuideViewTest : ::testing::Test, testutil::PackageHost {
     std::shared_ptr<host::FrameGameScene> scenes = host.module<host::FrameGameScene>();
@@ -96,9 +33,6 @@ struct GuideViewTest : ::testing::Test, testutil::PackageHost {
     std::string sceneFolder = kGuideData;
 
     GuideViewTest() {
-        catalog->addClass<GuideFixtureStage>("tests/guideView/GuideFixtureStage");
-        // The fixture's configuration files.
-        components->setPackagePaths({kGuideData});
         host.settings().formFactor = "960_640";
         host.settings().gamesMenuFolder = kVenues;
         host.settings().lobby.frameSceneId = "GameFrame";
@@ -121,16 +55,19 @@ struct GuideViewTest : ::testing::Test, testutil::PackageHost {
         frames(1);
     }
     void start() {
-        guide = launch("Guide", Table::record({{"scriptUrl", "main/tests/guideView"},
-                                               {"scriptName", "GuideFixtureStage"},
+        components->setPackagePaths({sceneFolder, kGuideModules});
+        guide = launch("Guide", Table::record({{"scriptUrl", "main/features/Guide/"},
+                                               {"scriptName", "Stage"},
                                                {"assetName", "Guide"},
                                                {"assetKey", "Guide"},
-                                               {"assetUrl", sceneFolder},
+                                               {"assetUrl", sceneFolder + "/"},
                                                {"params", launchParams}}));
         ASSERT_NE(guide, nullptr);
-        auto context = guide->global("_context").as<GuideFixtureContext>();
-        ASSERT_TRUE(context && context->guideView);
-        view = context->guideView;
+        auto context = guide->global("_context").as<orvo::GuideContext>();
+        ASSERT_TRUE(context);
+        auto overlay = std::dynamic_pointer_cast<orvo::GuideView>(context->guideView);
+        ASSERT_TRUE(overlay);
+        view = overlay;
     }
     void launchMenu() {
         ASSERT_NE(launch("GamesMenu", Table::record({{"scriptUrl", "main/features/GamesMenu"},
@@ -384,8 +321,8 @@ TEST_F(GuideViewTest, InAThreeDVenueTheMachineComesStraightAfterWelcome) {
 }
 
 TEST_F(GuideViewTest, SpinIsEnteredOnceByWhicheverOfItsHooksFiresFirst) {
-    // A wide screen: the machine's 1136x640 scene and the guide's 960x640 one are stretched on x, each by its own
-    // width (the desktop loads a scene at its file's resolution).
+    // A wide screen: the machine's 1136x640 scene is stretched on x by its width, the guide's 960x640 one keeps the
+    // screen's height and so its scale (the desktop loads a scene at its file's resolution).
     host.settings().screenWidth = 1386;
     // The spin button reported first: focus and lady together; the machine's display changes nothing.
     toSeated();
@@ -397,7 +334,7 @@ TEST_F(GuideViewTest, SpinIsEnteredOnceByWhicheverOfItsHooksFiresFirst) {
     // The stars at the middle of the spin button, carried by the ratio of the two display scales.
     auto moves = starMoves();
     ASSERT_FALSE(moves.empty());
-    EXPECT_NEAR(moves.back().first, (980 + 70) * (1386.0 / 1136) / (1386.0 / 960), 1e-9);
+    EXPECT_NEAR(moves.back().first, (980 + 70) * (1386.0 / 1136) / 1.0, 1e-9);
     EXPECT_NEAR(moves.back().second, 520 + 50, 1e-9);
 }
 

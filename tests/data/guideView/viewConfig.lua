@@ -1,3 +1,0 @@
-entry{
-    { name = "guideView", class = "GuideView" },
-}
