@@ -15,6 +15,8 @@
 #include "demo/registerDemo.h"
 #include "features/orvo/orvo/DesktopStage.h"
 #include "host/core/Json.h"
+#include "host/desktop/AccountCheatService.h"
+#include "host/desktop/DesktopAppConfig.h"
 #include "host/desktop/DesktopComponentManager.h"
 #include "host/desktop/DesktopDevTools.h"
 #include "host/desktop/DesktopDownloadManager.h"
@@ -282,12 +284,16 @@ int DesktopRunner::run() {
 
 void DesktopRunner::start() {
     backend_ = std::make_unique<host::EmbeddedBackend>();
-    backend_->setLog([this](const std::string& line) { std::fprintf(stderr, "%s\n", logText(line).c_str()); });
+    auto backendLog = [this](const std::string& line) { std::fprintf(stderr, "%s\n", logText(line).c_str()); };
+    backend_->setLog(backendLog);
     std::vector<std::string> backendWarnings;
     std::vector<std::filesystem::path> answerFolders;
     if (options_.answersDir) answerFolders.emplace_back(*options_.answersDir);
     answerFolders.emplace_back(std::string(ORVO_SOURCE_DIR) + "/host/desktop/answers");
     backend_->loadAnswers(answerFolders, backendWarnings);
+    auto account = std::make_shared<host::AccountCheatService>();
+    account->setLog(backendLog);
+    host::AccountCheatService::serve(*backend_, account);
     std::string backendError;
     if (!backend_->start(&backendError)) backendWarnings.push_back("[WARN] embedded back-end: " + backendError);
 
@@ -307,6 +313,11 @@ void DesktopRunner::start() {
     venueDefaults(host.settings(), *backend_);
     for (const auto& warning : backendWarnings) host.write(warning);
     for (const auto& warning : load_.warnings) host.write(warning);
+    // The test account's deletion checks the word the developer menu sends: the same app configuration key.
+    if (auto config = host.module<host::DesktopAppConfig>()) {
+        runtime::Value word = config->value("deleteUserParam");
+        account->setDeleteWord(word.isNil() ? std::nullopt : std::optional(runtime::toText(word)));
+    }
     if (journal_) host.journal().setEnabled(true);
     components_ = host.module<host::DesktopComponentManager>();
     smartAsset_ = host.module<host::DesktopSmartAsset>();

@@ -76,6 +76,7 @@ struct EmbeddedBackend::Impl {
     mutable std::mutex mutex;
     std::mutex logMutex;  // apart from `mutex`: a log function may call back into the backend
     std::vector<Answer> answers;
+    std::vector<Service> services;
     std::deque<Request> requests;
     Log log;
     std::unique_ptr<httplib::Server> server;
@@ -117,8 +118,23 @@ struct EmbeddedBackend::Impl {
         return *best;
     }
 
+    // Services run outside the lock: one may take its time, or log.
+    std::optional<Answer> serviceAnswer(const httplib::Request& req) {
+        std::vector<Service> asked;
+        {
+            std::lock_guard lock(mutex);
+            asked = services;
+        }
+        if (asked.empty()) return std::nullopt;
+        Request request{req.method, req.path, {req.params.begin(), req.params.end()}, req.body, req.body.size()};
+        for (const auto& service : asked)
+            if (auto answer = service(request)) return answer;
+        return std::nullopt;
+    }
+
     void serve(const httplib::Request& req, httplib::Response& res) {
         auto answer = match(req);
+        if (!answer) answer = serviceAnswer(req);
         if (!answer) {
             res.status = 404;
             res.set_content(R"({"success":false,"errorCode":"NO_CANNED_ANSWER"})", "application/json");
@@ -321,6 +337,12 @@ size_t EmbeddedBackend::addAnswers(std::string_view text, const fs::path& folder
 void EmbeddedBackend::addAnswer(Answer answer) {
     std::lock_guard lock(impl_->mutex);
     impl_->answers.push_back(std::move(answer));
+}
+
+void EmbeddedBackend::addService(Service service) {
+    if (!service) return;
+    std::lock_guard lock(impl_->mutex);
+    impl_->services.push_back(std::move(service));
 }
 
 size_t EmbeddedBackend::answerCount() const {

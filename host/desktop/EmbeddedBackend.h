@@ -40,6 +40,9 @@ public:
     };
     // Log lines come from the server's threads, one at a time.
     using Log = std::function<void(const std::string& line)>;
+    // An answer made by code, for a service that keeps state; nothing when the request is not its own. Called on
+    // the server's threads, so it guards its own state.
+    using Service = std::function<std::optional<Answer>(const Request& request)>;
 
     static constexpr double kMaxDelay = 30;
     // The request log keeps the most recent requests only, and the start of each body, so a long run's memory
@@ -63,6 +66,9 @@ public:
                       std::vector<std::string>& warnings);
     void addAnswer(Answer answer);
     size_t answerCount() const;
+    // Asked, in the order added, for a request that no canned answer matches: a canned answer (of --answers DIR,
+    // say) stands in for a service.
+    void addService(Service service);
 
     // Listens on 127.0.0.1 on a free port; false (with `error`) when it cannot.
     bool start(std::string* error = nullptr);

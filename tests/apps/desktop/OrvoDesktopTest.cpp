@@ -768,3 +768,42 @@ TEST_F(Desktop, CallRowsReachTheClientUtilitiesAndTheSalesService) {
         EXPECT_NE(refused.err.find(message), std::string::npos) << refused.err;
     }
 }
+
+// The developer window's rows against the embedded back-end: the server's cheats listed, one run to its status
+// and alert, an account property edited on the server and shown from the client's mirror after a reload.
+TEST_F(Desktop, TheDeveloperMenuRunsAServerCheatAndEditsTheAccountOnTheEmbeddedBackend) {
+    dir.write("events.json", R"([
+      {"frame": 2, "devTools": "Cheats"}, {"frame": 6, "devPress": "Server"}, {"frame": 8, "devPress": "Coins"},
+      {"frame": 10, "devPress": "addCoins"},
+      {"frame": 16, "devTools": "Account"}, {"frame": 22, "devType": "Balance", "text": "5000"},
+      {"frame": 28, "devTools": "Account"}
+    ])");
+    auto r = run({"--launch", std::string(ORVO_TEST_DATA) + "/../../apps/desktop/devMenu.json", "--events",
+                  path("events.json"), "--journal", path("journal.jsonl"), "--frames", "34"});
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.err.find("[WARN]"), std::string::npos) << r.err;
+    // Each drawing in order: the server's folders, the cheat idle, pending, then complete.
+    size_t at = 0;
+    for (const char* row :
+         {"  [Server/]\n", "  [Coins/]\n  [Levels/]\n", "  (idle) Add Coins | Add coins to the balance  #addCoins\n",
+          "  (pending) Add Coins | Add coins to the balance  #addCoins\n",
+          "  (complete) Add Coins | Add coins to the balance  #addCoins\n", "  Balance: \"\" (pending)\n",
+          "  Balance: \"5000\" (complete)\n", "  Purchase Sum: \"\" (idle)\n"}) {
+        at = r.out.find(row, at);
+        ASSERT_NE(at, std::string::npos) << row << r.out;
+    }
+    for (const char* line : {"[native alert] Cheat Executed Successfully: 100000 coins were added to the balance. "
+                             "[Okay]\n",
+                             "backend: the test account's balance is now 5000\n"})
+        EXPECT_NE(r.err.find(line), std::string::npos) << line << r.err;
+    std::vector<std::string> requests;
+    for (const auto& line : journal("journal.jsonl"))
+        if (line["module"] == "Http" && line["call"] == "sendRequestNew") {
+            std::string url = line["args"][0];
+            requests.push_back(url.substr(url.find('/', std::string("http://").size())) + " " +
+                               line["args"][3].get<std::string>());
+        }
+    EXPECT_EQ(requests, (std::vector<std::string>{"/v2/cheat/menu GET", "/v2/cheat/cheat?id=101&amount=100000 GET",
+                                                  "/v2/cheats/user/edit GET", "/v2/cheats/user/edit POST",
+                                                  "/v2/cheats/user/edit GET"}));
+}
