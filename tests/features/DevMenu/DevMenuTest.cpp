@@ -14,9 +14,13 @@
 #include "features/DevMenu/Utils/utils.h"
 #include "host/desktop/DesktopAppConfig.h"
 #include "host/desktop/DesktopDevTools.h"
+#include "host/desktop/DesktopLobbyModules.h"
+#include "host/desktop/DesktopLobbySettings.h"
 #include "host/modules/AppConfig.h"
+#include "host/modules/DownloadManager.h"
 #include "host/modules/Events.h"
 #include "host/modules/LocalCache.h"
+#include "host/test/JournalQueries.h"
 #include "host/test/TestFakes.h"
 #include "host/test/TestHost.h"
 #include "runtime/Function.h"
@@ -29,6 +33,35 @@ using runtime::Value;
 namespace dm = orvo::devmenu;
 
 namespace {
+
+// Bundles by id as the test sets them; the rest of the cache is unused here.
+struct Bundles : host::DownloadManager {
+    using DownloadManager::DownloadManager;
+    std::map<std::string, TableRef> details;
+
+protected:
+    std::optional<std::string> doHashResourceURL(const std::string&) override { return std::nullopt; }
+    void doLoadSimpleResource(const std::string&, const std::string&, const std::string&, const std::string&,
+                              const Value&, const runtime::FunctionRef&, const Value&, const Value&, const Value&,
+                              const Value&) override {}
+    bool doExistsInCache(const std::string&, const std::string&, const std::string&) override { return false; }
+    void doDeleteBundleAndCache(const std::string&, const std::string&, const std::string&) override {}
+    TableRef doGetBundleDetails(const std::string& id) override {
+        return details.count(id) ? details[id] : Table::make();
+    }
+};
+
+// The desktop's developer calls at a fixed local time.
+struct FixedTime : host::DesktopScriptUtils {
+    FixedTime(host::Host& host)
+        : DesktopScriptUtils(host, host.journal(), std::make_shared<host::DesktopLobbySettings>()) {}
+
+protected:
+    TableRef doGetLocalTimeObj() override {
+        return Table::record(
+            {{"hours", 9}, {"minutes", 5}, {"seconds", 0}, {"monthDay", 3}, {"month", 7}, {"year", 2026}});
+    }
+};
 
 // A package state running the developer menu on the test host, with the server answered by the test.
 struct DevMenu : ::testing::Test {
@@ -381,6 +414,98 @@ TEST_F(DevMenu, ThePackageStateGoesWithItsScriptState) {
     host.destroyState(state);
     alive = false;
     EXPECT_TRUE(menuState.expired());
+}
+
+TEST_F(DevMenu, TheTournamentsResetLeavesAnAssetStillLoadingAndResetsTheOther) {
+    host.removeModule<host::DownloadManager>();
+    auto bundles = std::make_shared<Bundles>(host.journal());
+    host.addModule(bundles);
+    bundles->details["MatchAsset_asset"] = Table::record({{"isLoaded", true}, {"version", "4"}});
+    bundles->details["MatchAsset_script"] = Table::record({{"isLoaded", false}});
+    bundles->details["MatchAssetTeams_script"] = Table::record({{"isLoaded", true}, {"version", "2"}});
+    auto t = cheat({{"caption", "Reset Match"}, {"category", "tournaments"}, {"tournamentId", 42}});
+    dm::CheatsList::addCheat(t);
+    dm::CheatsHandler::executeCheat(t);
+    EXPECT_EQ(status("Reset Match"), 2);
+    EXPECT_EQ(host.journal().callsOf("_ContextConfig", "setProperty").at(0).args,
+              (runtime::Values{Value("cheat_tournamentId"), Value(42)}));
+    EXPECT_EQ(alertTexts(), std::vector<std::string>{"called the cheat too early! wait for download to finish"});
+    EXPECT_EQ(runtime::toText(host.journal().callsOf("Alerts", "showSimpleAlert")[0].args[0]), "Cheat Error");
+    // Only the asset whose bundles are both there goes, its package first, then both bundles of the topic.
+    std::vector<std::string> resets;
+    for (const auto& c : host.journal().calls())
+        if (c.call == "destroy" || c.call == "deleteBundleAndCache")
+            resets.push_back(c.call + " " + runtime::toText(c.args[0]) +
+                             (c.args.size() > 1 ? " " + runtime::toText(c.args[1]) : ""));
+    EXPECT_EQ(resets, (std::vector<std::string>{"destroy MatchAssetTeams",
+                                                "deleteBundleAndCache MatchAssetTeams_asset SMART_ASSET",
+                                                "deleteBundleAndCache MatchAssetTeams_script SMART_ASSET"}));
+    EXPECT_TRUE(http->requests.empty());
+}
+
+TEST_F(DevMenu, TheVersionCheatShowsWhatTheHostKnowsAndFailsOnAKeyItDoesNot) {
+    build();
+    auto assets = host.module<host::SmartAsset>();
+    assets->setData("goldRush", "", Value(), "7");
+    assets->setData("bigBonus", "", Value(), "3");
+    struct Case {
+        const char* machine;
+        const char* bonus;
+        const char* title;  // nothing: the run fails
+        const char* text;
+    };
+    const Case cases[] = {{"", nullptr, "bigBonusVer=nil", ""},
+                          {"goldRush", "bigBonus", "bigBonusVer=3", "slotsVer=7"},
+                          {"", "bigBonus", "bigBonusVer=3", ""},
+                          {"unknownMachine", nullptr, nullptr, nullptr}};
+    for (const auto& c : cases) {
+        host.journal().clear();
+        host.settings().lobby.currentMachine = c.machine;
+        host.settings().lobby.currBonusUIName = c.bonus ? Value(c.bonus) : Value();
+        dm::CheatsHandler::executeCheat(dm::CheatsList::CheatLoaded("getGamesVer"));
+        auto shown = host.journal().callsOf("Alerts", "showSimpleAlert");
+        ASSERT_EQ(shown.size(), 1u) << c.machine;
+        if (!c.title) {
+            EXPECT_EQ(status("getGamesVer"), -1);
+            EXPECT_EQ(runtime::toText(shown[0].args[0]), "Cheat Execution Error");
+            continue;
+        }
+        EXPECT_EQ(status("getGamesVer"), 2) << c.machine;
+        EXPECT_EQ(shown[0].args, (runtime::Values{Value(c.title), Value(c.text), Value("Ok"), Value(false)}));
+    }
+}
+
+TEST_F(DevMenu, TheLogCheatMailsTheLogWithTheTimeWithoutLeadingZeros) {
+    host.removeModule<host::ScriptUtils>();
+    host.addModule(std::make_shared<FixedTime>(host));
+    build();
+    dm::CheatsHandler::executeCheat(dm::CheatsList::CheatLoaded("SendLog"));
+    auto mail = host.journal().callsOf("ScriptUtils", "sendMail");
+    ASSERT_EQ(mail.size(), 1u);
+    EXPECT_EQ(mail[0].args,
+              (runtime::Values{Value("Session Log 9:5:0 3/7/2026"),
+                               Value("Session log file from 9:5:0 3/7/2026 attached"), Value("orvo-desktop.log")}));
+}
+
+TEST_F(DevMenu, TheRavloTriggerCheatCallsThePartnerInItsOrder) {
+    build();
+    dm::CheatsHandler::executeCheat(dm::CheatsList::CheatLoaded("testAllRavloTriggers"));
+    EXPECT_EQ(status("testAllRavloTriggers"), 2);
+    std::vector<std::string> expected = {"sendCustomEvent custom_key {}", "onCollectDailyBonus 9999",
+                                         "onCollectTimeReward 9999", "onFirstShowLobby",
+                                         "onLowBalance testGame testAction"};
+    for (int level : {2, 5, 8, 11, 18, 26, 33, 41, 61, 90, 123, 140, 180, 250})
+        expected.push_back("onLevelUp " + std::to_string(level));
+    for (const char* line :
+         {"onFinishedGuide", "onStartPlay testGame", "onGameWon testGame 9999", "onViewStore testStore",
+          "onPurchaseAttempt testSku testBundle 9999", "onPurchaseComplete testSku testBundle 9999",
+          "onPurchaseComplete testSku testBundle 9999 2 1", "onRewardsShown",
+          "onRewardPurchased testPartner 9999 99999 testRewardId"})
+        expected.push_back(line);
+    EXPECT_EQ(host::callLines(host.journal(), "Ravlo"), expected);
+    auto custom = host.journal().callsOf("Ravlo", "sendCustomEvent").at(0).args.at(1);
+    EXPECT_EQ(runtime::field(custom, "paramX"), Value("1"));
+    EXPECT_EQ(runtime::field(custom, "paramY"), Value("2"));
 }
 
 }  // namespace
