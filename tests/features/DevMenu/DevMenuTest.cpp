@@ -17,6 +17,7 @@
 #include "host/desktop/DesktopLobbyModules.h"
 #include "host/desktop/DesktopLobbySettings.h"
 #include "host/modules/AppConfig.h"
+#include "host/modules/ContextConfig.h"
 #include "host/modules/DownloadManager.h"
 #include "host/modules/Events.h"
 #include "host/modules/LocalCache.h"
@@ -506,6 +507,17 @@ TEST_F(DevMenu, TheRavloTriggerCheatCallsThePartnerInItsOrder) {
     auto custom = host.journal().callsOf("Ravlo", "sendCustomEvent").at(0).args.at(1);
     EXPECT_EQ(runtime::field(custom, "paramX"), Value("1"));
     EXPECT_EQ(runtime::field(custom, "paramY"), Value("2"));
+}
+
+// At a machine the menu asks for the machine's own cheats by its context's game id, encoded as one query value.
+TEST_F(DevMenu, TheMenuRequestCarriesTheGameIdOfTheMachineOnlyWhenItsContextHasOne) {
+    host.settings().lobby.currentMachine = "goldRush";
+    dm::CheatsList::buildCheatsList();
+    host.module<host::ContextConfig>()->_setPropertyOnSpecificContext("goldRush", "gameId", "g 1&x=2");
+    dm::CheatsList::buildCheatsList();
+    ASSERT_EQ(http->requests.size(), 2u);
+    EXPECT_EQ(http->requests[0].url, "http://login.test/v2/cheat/menu");
+    EXPECT_EQ(http->requests[1].url, "http://login.test/v2/cheat/menu?gameId=g%201%26x%3D2");
 }
 
 }  // namespace
