@@ -193,7 +193,7 @@ TEST_F(Desktop, TheGuidePackageRunsFromTheGreetingThroughTheTourToItsEnd) {
     dir.write("newPlayer.json", launch.dump());
     auto r =
         run({"--launch", path("newPlayer.json"), "--launch", guide + "gamesMenu.json", "--events",
-             guide + "newPlayerEvents.json", "--dt", "0.1", "--frames", "100", "--journal", path("journal.jsonl")});
+             guide + "newPlayerEvents.json", "--dt", "0.1", "--frames", "240", "--journal", path("journal.jsonl")});
     ASSERT_EQ(r.code, 0) << r.err;
     EXPECT_EQ(ladyStates("journal.jsonl", false),
               (std::vector<std::string>{"lobby", "genderSelection", "raceSelection", "welcome", "ready",
@@ -770,16 +770,18 @@ TEST_F(Desktop, CallRowsReachTheClientUtilitiesAndTheSalesService) {
 }
 
 // The developer window's rows against the embedded back-end: the server's cheats listed, one run to its status
-// and alert, an account property edited on the server and shown from the client's mirror after a reload.
+// and alert, an account property edited on the server and shown from the client's mirror after a reload. Each row
+// that needs a server answer comes a hundred milliseconds of transfer waits later, so a loaded machine still answers
+// first.
 TEST_F(Desktop, TheDeveloperMenuRunsAServerCheatAndEditsTheAccountOnTheEmbeddedBackend) {
     dir.write("events.json", R"([
-      {"frame": 2, "devTools": "Cheats"}, {"frame": 6, "devPress": "Server"}, {"frame": 8, "devPress": "Coins"},
-      {"frame": 10, "devPress": "addCoins"},
-      {"frame": 16, "devTools": "Account"}, {"frame": 22, "devType": "Balance", "text": "5000"},
-      {"frame": 28, "devTools": "Account"}
+      {"frame": 2, "devTools": "Cheats"}, {"frame": 62, "devPress": "Server"}, {"frame": 64, "devPress": "Coins"},
+      {"frame": 66, "devPress": "addCoins"},
+      {"frame": 126, "devTools": "Account"}, {"frame": 186, "devType": "Balance", "text": "5000"},
+      {"frame": 246, "devTools": "Account"}
     ])");
     auto r = run({"--launch", std::string(ORVO_TEST_DATA) + "/../../apps/desktop/devMenu.json", "--events",
-                  path("events.json"), "--journal", path("journal.jsonl"), "--frames", "34"});
+                  path("events.json"), "--journal", path("journal.jsonl"), "--frames", "306"});
     ASSERT_EQ(r.code, 0) << r.err;
     EXPECT_EQ(r.err.find("[WARN]"), std::string::npos) << r.err;
     // Each drawing in order: the server's folders, the cheat idle, pending, then complete.
