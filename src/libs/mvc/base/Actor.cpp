@@ -7,25 +7,36 @@
 
 namespace orvo {
 
-void Actor::init(const TableRef& params) {
+void Actor::init(const TableRef& params) { initContext(params); }
+
+Context* Actor::initContext(const TableRef& params) {
     // A value that is present but no context is refused like a missing one.
     const Value& given = params ? params->ref(Event::CONTEXT) : runtime::nil();
     auto* context = runtime::instanceOf<Context>(given);
     if (!context) {
         logAlert("Actor:init - bad context");
-        return;
+        return nullptr;
     }
-    setContext(std::shared_ptr<Context>(given.asObject(), context));
+    context_ = given.asObject();
+    contextObject_ = context;
+    hadContext_ = true;
+    return context;
+}
+
+void Actor::setContext(const std::shared_ptr<Context>& context) {
+    context_ = context;
+    contextObject_ = context.get();
+    hadContext_ = hadContext_ || context;
 }
 
 std::shared_ptr<Context> Actor::contextFor(const char* shortcut) {
-    auto context = context_.lock();
+    auto context = this->context();
     if (!context) log(Value(self<Actor>()), std::string("Actor:") + shortcut + " - bad context");
     return context;
 }
 
 std::shared_ptr<Context> Actor::eventContextFor(const char* shortcut) {
-    auto context = context_.lock();
+    auto context = this->context();
     // Silent once the context is freed: its event manager was closed first.
     return context || hadContext_ ? context : contextFor(shortcut);
 }
@@ -111,7 +122,7 @@ void callSoundManager(const Value& manager, const char* name, std::initializer_l
 }  // namespace
 
 void Actor::playSound(const Value& musicId, const Value& loop) {
-    auto context = context_.lock();
+    auto context = this->context();
     if (!context) return;
     if (context->SoundManager.truthy()) {
         callSoundManager(context->SoundManager, "playSound", {musicId, loop});
@@ -121,7 +132,7 @@ void Actor::playSound(const Value& musicId, const Value& loop) {
 }
 
 void Actor::playRandomSound(const Value& musicId, const Value& loop) {
-    auto context = context_.lock();
+    auto context = this->context();
     if (!context) return;
     if (context->SoundManager.truthy()) {
         callSoundManager(context->SoundManager, "playRandomSound", {musicId, loop});
@@ -131,7 +142,7 @@ void Actor::playRandomSound(const Value& musicId, const Value& loop) {
 }
 
 void Actor::stopSound(const Value& musicId) {
-    auto context = context_.lock();
+    auto context = this->context();
     if (!context) return;
     if (context->SoundManager.truthy()) {
         callSoundManager(context->SoundManager, "stopSound", {musicId});

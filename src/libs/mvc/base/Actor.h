@@ -23,11 +23,11 @@ public:
     // Takes `context` from the record through the class check; a missing or wrong one alerts.
     void init(const TableRef& params) override;
 
-    std::shared_ptr<Context> context() const { return context_.lock(); }
-    void setContext(const std::shared_ptr<Context>& context) {
-        context_ = context;
-        hadContext_ = hadContext_ || context;
+    std::shared_ptr<Context> context() const {
+        auto held = context_.lock();
+        return held ? std::shared_ptr<Context>(std::move(held), contextObject_) : nullptr;
     }
+    void setContext(const std::shared_ptr<Context>& context);
     // The actor had a context, which has been freed since.
     bool contextFreed() const { return hadContext_ && context_.expired(); }
 
@@ -51,13 +51,19 @@ public:
     void stopSound(const Value& musicId);
 
 protected:
+    // What init does: the context from the record, or null after the alert; a subclass that needs the context
+    // at once takes it from here without locking.
+    Context* initContext(const TableRef& params);
     // The context, or nothing after logging "Actor:<shortcut> - bad context".
     std::shared_ptr<Context> contextFor(const char* shortcut);
     // The same for the event shortcuts, silent once the context is freed: its event manager was closed first.
     std::shared_ptr<Context> eventContextFor(const char* shortcut);
 
 private:
-    std::weak_ptr<Context> context_;
+    // Held as the object the record gave, so that setting it takes one weak reference and no shared one;
+    // contextObject_ is that object as a context, meaningful only while context_ has not expired.
+    std::weak_ptr<runtime::Object> context_;
+    Context* contextObject_ = nullptr;
     bool hadContext_ = false;
 };
 

@@ -107,20 +107,44 @@ void Context::destroy() {
     if (controller) controller->resetAllCommands();
     // Queued events carry the context and waits may hold it: emptying the queue alone would keep it alive.
     if (eventManager) eventManager->close();
-    auto running = std::move(commands_);
-    commands_.clear();
-    for (const auto& weak : running)
-        if (auto command = weak.lock()) command->kill();
+    // The list empties first: a kill may make or free commands.
+    for (const auto& command : detachCommands()) command->kill();
     if (factory) factory->releaseContext(Value(self<Context>()));
 }
 
-void Context::addCommand(const std::shared_ptr<Command>& command) {
-    if (!command || isDestroyed) return;
-    if (commands_.size() >= pruneCommandsAt_) {
-        std::erase_if(commands_, [](const auto& weak) { return weak.expired(); });
-        pruneCommandsAt_ = std::max<size_t>(64, commands_.size() * 2);
+// Commands that outlive the context no longer point at it.
+Context::~Context() { detachCommands(); }
+
+std::vector<std::shared_ptr<Command>> Context::detachCommands() {
+    std::vector<std::shared_ptr<Command>> held;
+    for (Command* command = firstCommand_; command;) {
+        Command* next = command->listing_.next;
+        // A command whose last holder is gone is being freed: it is no longer running.
+        if (auto object = command->weak_from_this().lock()) held.push_back(std::static_pointer_cast<Command>(object));
+        command->listing_.context = nullptr;
+        command->listing_.previous = command->listing_.next = nullptr;
+        command = next;
     }
-    commands_.push_back(command);
+    firstCommand_ = lastCommand_ = nullptr;
+    return held;
+}
+
+void Context::addCommand(Command& command) {
+    if (isDestroyed || command.listing_.context == this) return;
+    if (command.listing_.context) command.listing_.context->removeCommand(command);
+    command.listing_.context = this;
+    command.listing_.previous = lastCommand_;
+    command.listing_.next = nullptr;
+    (lastCommand_ ? lastCommand_->listing_.next : firstCommand_) = &command;
+    lastCommand_ = &command;
+}
+
+void Context::removeCommand(Command& command) {
+    auto& listing = command.listing_;
+    (listing.previous ? listing.previous->listing_.next : firstCommand_) = listing.next;
+    (listing.next ? listing.next->listing_.previous : lastCommand_) = listing.previous;
+    listing.context = nullptr;
+    listing.previous = listing.next = nullptr;
 }
 
 void Context::addUpdateable(const runtime::ObjectRef& updateable) {

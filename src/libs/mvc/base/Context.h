@@ -50,6 +50,8 @@ public:
 // controller; runs the per-frame updates; bridges host events into its event queue.
 class Context : public runtime::Object, public Updateable, public BiShortcuts<Context> {
 public:
+    ~Context() override;
+
     std::string_view className() const override { return "Context"; }
 
     // Builds the context from a ContextInitParams record; the four hooks have run when it returns.
@@ -63,8 +65,9 @@ public:
     TableRef getModel() const { return model; }
     std::shared_ptr<View> getView() const { return view; }
 
-    // A command made for the context joins the ones that destroy kills; held weakly, so a finished one just goes.
-    void addCommand(const std::shared_ptr<Command>& command);
+    // A command made for the context joins the ones that destroy kills; not held, so a finished one just goes
+    // (and leaves the list as it goes).
+    void addCommand(Command& command);
 
     void addUpdateable(const runtime::ObjectRef& updateable);
     void removeUpdateable(const runtime::ObjectRef& updateable);
@@ -131,8 +134,13 @@ private:
     int updating_ = 0;
     bool clearAfterWalk_ = false;
     std::vector<runtime::ObjectRef> updateablesToRemove_;
-    std::vector<std::weak_ptr<Command>> commands_;
-    size_t pruneCommandsAt_ = 64;
+    friend class Command;
+    void removeCommand(Command& command);
+    // Empties the list; gives the listed commands still held somewhere, oldest first.
+    std::vector<std::shared_ptr<Command>> detachCommands();
+    // The commands listed, oldest first, linked through their own Listing.
+    Command* firstCommand_ = nullptr;
+    Command* lastCommand_ = nullptr;
 };
 
 }  // namespace orvo

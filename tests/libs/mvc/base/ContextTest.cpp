@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include "host/modules/Analytics.h"
 #include "host/modules/Events.h"
 #include "libs/mvc/base/AnalyticsReporter.h"
@@ -321,6 +323,47 @@ TEST_F(Contexts, AnActorStampsItselfAsDispatcher) {
     actor->pushEvent(Event::make("E", "someone else"));
     EXPECT_EQ(seenDispatcher, Value(actor));
     EXPECT_TRUE(seenContext.isNil());
+}
+
+// The context lists its commands without holding them: freed ones leave the list wherever they stand, destroy
+// kills the ones still held, and a command that outlives its context is freed without touching it.
+TEST_F(Contexts, DestroyKillsExactlyTheCommandsStillHeld) {
+    auto ctx = build();
+    auto params = Table::record({{"context", Value(ctx)}});
+    auto start = Event::make("GO");
+    std::vector<std::shared_ptr<HoldingCmd>> made;
+    for (int i = 0; i < 200; ++i) {
+        made.push_back(runtime::make<HoldingCmd>(params));
+        made.back()->execute(start);
+    }
+    std::vector<std::weak_ptr<HoldingCmd>> freed;
+    for (int i : {0, 1, 57, 100, 198, 199}) freed.push_back(std::exchange(made[i], nullptr));
+    std::erase(made, nullptr);
+    for (const auto& weak : freed) EXPECT_TRUE(weak.expired());
+
+    ctx->destroy();
+    for (const auto& command : made) EXPECT_FALSE(command->held);
+    // Made after destroy: not listed, so a second destroy leaves it running.
+    auto late = runtime::make<HoldingCmd>(params);
+    late->execute(start);
+    ctx->destroy();
+    EXPECT_TRUE(late->held);
+
+    std::weak_ptr<TestContext> weak = ctx;
+    params = nullptr;
+    ctx = nullptr;
+    EXPECT_TRUE(weak.expired());
+    made.clear();
+    late = nullptr;
+
+    // Freed without destroy while a command is listed.
+    ctx = build();
+    weak = ctx;
+    auto outliving = runtime::make<HoldingCmd>(Table::record({{"context", Value(ctx)}}));
+    ctx = nullptr;
+    EXPECT_TRUE(weak.expired());
+    EXPECT_TRUE(outliving->contextFreed());
+    outliving = nullptr;
 }
 
 TEST_F(Contexts, ADestroyedContextIsFreedWhateverWasPending) {

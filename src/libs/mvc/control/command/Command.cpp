@@ -7,8 +7,15 @@
 namespace orvo {
 
 void Command::init(const TableRef& params) {
-    Actor::init(params);
-    if (auto context = this->context()) context->addCommand(self<Command>());
+    if (Context* context = initContext(params)) {
+        context->addCommand(*this);
+    } else if (auto earlier = this->context()) {
+        earlier->addCommand(*this);
+    }
+}
+
+Command::~Command() {
+    if (listing_.context) listing_.context->removeCommand(*this);
 }
 
 void Command::execute(const TableRef&) { complete(); }

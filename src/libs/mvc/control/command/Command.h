@@ -23,6 +23,8 @@ public:
         runtime::FunctionRef callback;
     };
 
+    ~Command() override;
+
     std::string_view className() const override { return "Command"; }
     // Subclasses call it first, then read their own keys.
     void init(const TableRef& params) override;
@@ -39,6 +41,18 @@ public:
     std::optional<EndListener> errorListener;
 
 private:
+    friend class Context;
+    // Its place among the commands of the context it was made for, left when it goes; a copy is in no list.
+    struct Listing {
+        Context* context = nullptr;
+        Command* previous = nullptr;
+        Command* next = nullptr;
+        Listing() = default;
+        Listing(const Listing&) {}
+        Listing& operator=(const Listing&) { return *this; }
+    };
+    Listing listing_;
+
     void announce(const char* eventId, const std::optional<EndListener>& listener, const char* operation);
 };
 
