@@ -784,13 +784,13 @@ TEST_F(Desktop, TheDeveloperMenuRunsAServerCheatAndEditsTheAccountOnTheEmbeddedB
                   path("events.json"), "--journal", path("journal.jsonl"), "--frames", "306"});
     ASSERT_EQ(r.code, 0) << r.err;
     EXPECT_EQ(r.err.find("[WARN]"), std::string::npos) << r.err;
-    // Each drawing in order: the server's folders, the cheat idle, pending, then complete.
+    // Each drawing in order: the server's folders, the cheat idle, then complete. The pending state in between
+    // lasts as long as the local back-end takes, which may be less than a frame: the cheat runs' own tests hold it.
     size_t at = 0;
     for (const char* row :
          {"  [Server/]\n", "  [Coins/]\n  [Levels/]\n", "  (idle) Add Coins | Add coins to the balance  #addCoins\n",
-          "  (pending) Add Coins | Add coins to the balance  #addCoins\n",
-          "  (complete) Add Coins | Add coins to the balance  #addCoins\n", "  Balance: \"\" (pending)\n",
-          "  Balance: \"5000\" (complete)\n", "  Purchase Sum: \"\" (idle)\n"}) {
+          "  (complete) Add Coins | Add coins to the balance  #addCoins\n", "  Balance: \"5000\" (complete)\n",
+          "  Purchase Sum: \"\" (idle)\n"}) {
         at = r.out.find(row, at);
         ASSERT_NE(at, std::string::npos) << row << r.out;
     }
