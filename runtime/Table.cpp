@@ -187,6 +187,29 @@ void Table::compactIfSparse() {
     reindex();
 }
 
+void Table::moveEntriesToFields() {
+    for (size_t i = 0; i < hash_.size(); ++i) {
+        Entry& e = hash_[i];
+        if (e.value.isNil() || !e.key.isString() || fields_->find(e.key.asString()) < 0) continue;
+        Value value = std::move(e.value);
+        e.value = Value();
+        if (index_) index_->erase(e.key);
+        --liveHash_;
+        setField(e.key.asString(), value);
+    }
+}
+
+void Table::clear() {
+    arr_.clear();
+    firstHole_ = 0;
+    hash_.clear();
+    index_.reset();
+    liveHash_ = 0;
+    meta_.reset();
+    if (fields_)
+        for (size_t i = 0; i < fields_->count; ++i) fields_->set(*this, i, Value());
+}
+
 size_t Table::length() const { return firstHole_; }
 
 size_t Table::count() const {

@@ -73,6 +73,8 @@ public:
     void forEach(F&& f) const;
 
     std::vector<std::pair<Value, Value>> entries() const;
+    // Every key goes (a derived record's fields too), and the behaviour table.
+    void clear();
 
     // The behaviour table (the runtime's per-table record of operations), or null.
     const TableRef& metatable() const { return meta_; }
@@ -122,8 +124,80 @@ public:
         return copy(room, [](const Value&, const Value&) {});
     }
     template <class F>
-    TableRef copy(size_t room, F&& tableEntry) const;
+    TableRef copy(size_t room, F&& tableEntry) const {
+        auto out = make();
+        copyInto(*out, room, tableEntry);
+        return out;
+    }
+    // The same into `out`, a new empty table, perhaps a derived record: a key naming one of its fields goes to
+    // the field.
+    template <class F>
+    void copyInto(Table& out, size_t room, F&& tableEntry) const;
+
+private:
+    // After a copy into a derived record: the entries under a field's name move to the field.
+    void moveEntriesToFields();
 };
+
+// The blocks of freed records of one size, kept for the next ones: a frame makes and frees records by the
+// hundred, more than the allocator keeps at hand for one size. Main thread only.
+class BlockPool {
+public:
+    void* take(size_t size) {
+        if (!free_) return ::operator new(size);
+        Block* block = free_;
+        free_ = block->next;
+        --kept_;
+        return block;
+    }
+    void give(void* p, size_t size) {
+        if (kept_ == kMaxKept) return ::operator delete(p, size);
+        free_ = new (p) Block{free_};
+        ++kept_;
+    }
+
+private:
+    static constexpr size_t kMaxKept = 1024;
+    struct Block {
+        Block* next;
+    };
+    Block* free_ = nullptr;
+    size_t kept_ = 0;
+};
+
+template <class T>
+struct PooledAllocator {
+    using value_type = T;
+    PooledAllocator() = default;
+    template <class U>
+    explicit PooledAllocator(const PooledAllocator<U>&) {}
+    static BlockPool& pool() {
+        static auto* blocks = new BlockPool();  // never freed: records held by statics may outlive it
+        return *blocks;
+    }
+    T* allocate(size_t n) { return n == 1 ? static_cast<T*>(pool().take(sizeof(T))) : std::allocator<T>().allocate(n); }
+    void deallocate(T* p, size_t n) {
+        if (n == 1) {
+            pool().give(p, sizeof(T));
+        } else {
+            std::allocator<T>().deallocate(p, n);
+        }
+    }
+    template <class U>
+    bool operator==(const PooledAllocator<U>&) const {
+        return true;
+    }
+};
+
+// A record made in a pooled block; a plain one under the address sanitizer, which must see each block freed.
+template <class T, class... A>
+std::shared_ptr<T> makePooled(A&&... args) {
+#if defined(__SANITIZE_ADDRESS__)
+    return std::make_shared<T>(std::forward<A>(args)...);
+#else
+    return std::allocate_shared<T>(PooledAllocator<T>(), std::forward<A>(args)...);
+#endif
+}
 
 // t[key] where t may be absent or no table: nil then.
 inline Value field(const TableRef& t, const Value& key) { return t ? t->get(key) : Value(); }
@@ -158,30 +232,29 @@ void Table::forEach(F&& f) const {
 }
 
 template <class F>
-TableRef Table::copy(size_t room, F&& tableEntry) const {
-    auto out = make();
+void Table::copyInto(Table& out, size_t room, F&& tableEntry) const {
     if (fields_) [[unlikely]] {
-        // A derived record's fields become plain keys, in traversal order.
+        // A derived record's fields become keys (or the other record's fields), in traversal order.
         forEach([&](const Value& k, const Value& v) {
-            out->set(k, v);
+            out.set(k, v);
             if (k.isTable() || v.isTable()) tableEntry(k, v);
         });
-        return out;
+        return;
     }
     // Entry for entry, tombstones included, so that the index's positions hold and nothing is hashed again.
-    out->arr_ = arr_;
-    out->firstHole_ = firstHole_;
+    if (!arr_.empty()) out.arr_ = arr_;
+    out.firstHole_ = firstHole_;
     if (!hash_.empty() || room > 0) {
-        out->hash_.reserve(hash_.size() + room);
-        out->hash_.insert(out->hash_.end(), hash_.begin(), hash_.end());
+        out.hash_.reserve(hash_.size() + room);
+        out.hash_.insert(out.hash_.end(), hash_.begin(), hash_.end());
     }
-    out->liveHash_ = liveHash_;
-    if (index_) out->index_ = std::make_unique<Index>(*index_);
+    out.liveHash_ = liveHash_;
+    if (index_) out.index_ = std::make_unique<Index>(*index_);
+    if (out.fields_ && liveHash_ > 0) out.moveEntriesToFields();
     for (size_t i = 0; i < arr_.size(); ++i)
         if (arr_[i].isTable()) tableEntry(Value(static_cast<double>(i + 1)), arr_[i]);
     for (const Entry& e : hash_)
         if (!e.value.isNil() && (e.key.isTable() || e.value.isTable())) tableEntry(e.key, e.value);
-    return out;
 }
 
 }  // namespace runtime

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 #include "runtime/Function.h"
 #include "runtime/NumberText.h"
@@ -54,6 +55,28 @@ bool operator==(const Value& a, const Value& b) {
         default:
             return a.identity() == b.identity();
     }
+}
+
+size_t textHash(std::string_view s) {
+    auto mix = [](std::uint64_t h, std::uint64_t word) {
+        h = (h ^ word) * 0xFF51AFD7ED558CCDull;
+        return h ^ (h >> 32);
+    };
+    std::uint64_t h = s.size() * 0x9E3779B97F4A7C15ull;
+    std::uint64_t word = 0;
+    if (s.size() >= 8) {
+        // The last word overlaps the one before.
+        for (size_t i = 0; i + 8 < s.size(); i += 8) {
+            std::memcpy(&word, s.data() + i, 8);
+            h = mix(h, word);
+        }
+        std::memcpy(&word, s.data() + s.size() - 8, 8);
+    } else {
+        for (size_t i = 0; i < s.size(); ++i)
+            word |= static_cast<std::uint64_t>(static_cast<unsigned char>(s[i])) << (8 * i);
+    }
+    h = mix(h ^ (word * 0xC4CEB9FE1A85EC53ull), h >> 29) * 0x9E3779B97F4A7C15ull;
+    return static_cast<size_t>(h ^ (h >> 32));
 }
 
 size_t Value::hash() const {

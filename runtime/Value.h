@@ -113,6 +113,9 @@ std::string toText(const Value& v);
 // Text to number by the runtime's rules: numbers pass, numeric texts convert, anything else gives nothing.
 std::optional<double> toNumber(const Value& v);
 
+// A fast hash for short texts (ids of a few words), a word at a time, mixed down to the low bits too.
+size_t textHash(std::string_view s);
+
 // Hash and equality that also take a text key as it is, for lookups that build no Value.
 struct ValueHash {
     using is_transparent = void;

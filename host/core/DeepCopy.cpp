@@ -79,12 +79,12 @@ struct Opened {
 };
 
 // With no leaf and no table key, only what is a table needs work: each table is copied whole and its table
-// values are then replaced by their copies. Null when a table key turns up, which walkAll handles.
-TableRef copyTables(const Table& root, size_t room) {
+// values are then replaced by their copies. False when a table key turns up, which walkAll handles.
+bool copyTables(const Table& root, Table& out, size_t room) {
     bool tableKey = false;
-    auto open = [&](const Table& source, size_t extra) {
+    auto open = [&](const Table& source, Table& into, size_t extra) {
         Opened opened{&source, nullptr, {}, 0};
-        opened.copy = source.copy(extra, [&](const Value& k, const Value& v) {
+        source.copyInto(into, extra, [&](const Value& k, const Value& v) {
             if (k.isTable())
                 tableKey = true;
             else
@@ -92,12 +92,12 @@ TableRef copyTables(const Table& root, size_t room) {
         });
         return opened;
     };
-    Opened first = open(root, room);
-    if (tableKey) return nullptr;
-    if (first.tables.empty()) return first.copy;
-    // The sources stay alive through `root` for the whole walk, and nothing writes them meanwhile.
-    TableRef out = first.copy;
-    std::unordered_map<const Table*, TableRef> copies{{&root, out}};
+    Opened first = open(root, out, room);
+    if (tableKey) return false;
+    if (first.tables.empty()) return true;
+    // The sources stay alive through `root` for the whole walk, and nothing writes them meanwhile. The root is on
+    // the path throughout, so no entry maps to its copy.
+    std::unordered_map<const Table*, TableRef> copies;
     std::unordered_set<const Table*> onPath{&root};
     std::vector<Opened> stack;
     stack.push_back(std::move(first));
@@ -108,36 +108,47 @@ TableRef copyTables(const Table& root, size_t room) {
             stack.pop_back();
             continue;
         }
+        Table& into = top.copy ? *top.copy : out;
         const auto& [key, held] = top.tables[top.next++];
         if (onPath.contains(held)) continue;  // a cycle: the copy keeps sharing it
         auto [it, fresh] = copies.try_emplace(held);
         if (!fresh) {
-            top.copy->set(key, Value(it->second));
+            into.set(key, Value(it->second));
             continue;
         }
-        Opened child = open(*held, 0);
-        if (tableKey) return nullptr;
-        it->second = child.copy;
-        top.copy->set(key, Value(child.copy));
+        auto copy = Table::make();
+        Opened child = open(*held, *copy, 0);
+        if (tableKey) return false;
+        child.copy = copy;
+        it->second = copy;
+        into.set(key, Value(std::move(copy)));
         onPath.insert(held);
         stack.push_back(std::move(child));  // `top` is not used past here
     }
-    return out;
+    return true;
 }
 
 }  // namespace
 
 Value deepCopy(const Value& value, const CopyLeaf& leaf) {
     if (value.isTable() && !leaf) {
-        if (auto copy = copyTables(*value.asTable(), 0)) return Value(std::move(copy));
+        auto copy = Table::make();
+        if (copyTables(*value.asTable(), *copy, 0)) return Value(std::move(copy));
     }
     return walkAll(value, leaf);
 }
 
 TableRef deepCopy(const TableRef& table, size_t room) {
-    if (!table) return Table::make();
-    if (auto copy = copyTables(*table, room)) return copy;
-    return walkAll(Value(table), {}).asTable();
+    auto copy = Table::make();
+    if (table) deepCopyInto(table, *copy, room);
+    return copy;
+}
+
+void deepCopyInto(const TableRef& table, Table& out, size_t room) {
+    if (copyTables(*table, out, room)) return;
+    // A table key: walked whole, then taken over one level deep (nothing else holds the walk's copy).
+    out.clear();
+    walkAll(Value(table), {}).asTable()->copyInto(out, room, [](const Value&, const Value&) {});
 }
 
 }  // namespace host

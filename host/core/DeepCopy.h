@@ -2,7 +2,7 @@
 
 #include <functional>
 
-#include "runtime/Value.h"
+#include "runtime/Table.h"
 
 namespace host {
 
@@ -15,5 +15,7 @@ using CopyLeaf = std::function<runtime::Value(const runtime::Value&)>;
 runtime::Value deepCopy(const runtime::Value& value, const CopyLeaf& leaf = {});
 // The same for a table, with room in the copy for `room` more keys: a record about to get fields of its own.
 runtime::TableRef deepCopy(const runtime::TableRef& table, size_t room);
+// The same into `out`, a new empty table (a derived record perhaps).
+void deepCopyInto(const runtime::TableRef& table, runtime::Table& out, size_t room);
 
 }  // namespace host

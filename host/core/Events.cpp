@@ -10,9 +10,35 @@ namespace host {
 
 using runtime::Value;
 
-namespace {
-constexpr runtime::Key kEventId{"eventId"};
-}  // namespace
+// A delivered record: the payload's copy with `eventId` in a field of its own, which shares the registry's
+// text until a listener writes it.
+class Events::Record final : public runtime::Table {
+public:
+    Record() : Table(kFields) {}
+    void shareId(const IdTextRef& id) {
+        shared_ = id;
+        own_ = Value();
+    }
+
+private:
+    static constexpr std::string_view kNames[] = {"eventId"};
+    static const Fields kFields;
+    static int find(std::string_view name) { return name == kNames[0] ? 0 : -1; }
+    static const Value& get(const Table& self, size_t) {
+        const auto& record = static_cast<const Record&>(self);
+        return record.shared_.get() ? record.shared_.get()->text : record.own_;
+    }
+    static void set(Table& self, size_t, Value value) {
+        auto& record = static_cast<Record&>(self);
+        record.shared_ = IdTextRef();
+        record.own_ = std::move(value);
+    }
+
+    IdTextRef shared_;
+    Value own_;
+};
+
+const runtime::Table::Fields Events::Record::kFields{1, kNames, &Record::find, &Record::get, &Record::set};
 
 Events::Events(Host& host, Journal& journal) : HostModule(kName, journal), host_(host) {}
 
@@ -60,6 +86,7 @@ void Events::add(const std::string& eventId, const Value& owner, const runtime::
     if (it != registry_.end()) sweep(it);
     Registration reg{idOf(listenerId), host_.keepCurrent(owner, callback), nextSeq_++};
     Listeners& list = registry_[eventId];
+    if (!list.idText.get()) list.idText = IdTextRef(new IdText{Value(eventId)});
     if (reg.listenerId) {
         for (auto& existing : list.regs) {
             if (existing.listenerId == reg.listenerId && existing.callback.state() == reg.callback.state()) {
@@ -144,8 +171,9 @@ void Events::deliver(std::string_view eventId, const Value& payload, const std::
         if (target && reg.listenerId != target) continue;
         // A copy all the way down: a listener writing into a nested table must not reach later listeners or the
         // sender.
-        auto record = payload.isTable() ? deepCopy(payload.asTable(), 1) : runtime::Table::make();
-        record->set(kEventId, Value(eventId));
+        auto record = runtime::makePooled<Record>();
+        if (payload.isTable()) deepCopyInto(payload.asTable(), *record, 0);
+        record->shareId(list.idText);
         host_.callBackHeld(reg.callback, Value(std::move(record)));
     }
 }

@@ -91,19 +91,47 @@ private:
         unsigned long long seq;
         bool live() const { return callback.pending(); }
     };
+    // An event id's text, shared by its registry entry and the records delivered for it, so that no record
+    // copies the text. The bus runs on the main thread: the count is plain.
+    struct IdText {
+        runtime::Value text;
+        unsigned refs = 0;
+    };
+    class IdTextRef {
+    public:
+        IdTextRef() = default;
+        explicit IdTextRef(IdText* text) : text_(text) {
+            if (text_) ++text_->refs;
+        }
+        IdTextRef(const IdTextRef& other) : IdTextRef(other.text_) {}
+        IdTextRef& operator=(IdTextRef other) noexcept {
+            std::swap(text_, other.text_);
+            return *this;
+        }
+        ~IdTextRef() {
+            if (text_ && --text_->refs == 0) delete text_;
+        }
+        const IdText* get() const { return text_; }
+
+    private:
+        IdText* text_ = nullptr;
+    };
+    class Record;
+
     // The registrations of one event id, in order. While walks are under way nothing leaves the list (removed
     // ones only stop being live, replaced ones wait in `retired`), so a walk by index sees the listeners as they
     // were when it began; the list is swept when the last walk ends.
     struct Listeners {
         std::vector<Registration> regs;
         std::vector<KeptCallback> retired;
+        IdTextRef idText;
         int walking = 0;
         bool dirty = false;
     };
     // Looked up by the text as it is, without building a key.
     struct TextHash {
         using is_transparent = void;
-        size_t operator()(std::string_view s) const { return std::hash<std::string_view>()(s); }
+        size_t operator()(std::string_view s) const { return runtime::textHash(s); }
     };
     using Registry = std::unordered_map<std::string, Listeners, TextHash, std::equal_to<>>;
 

@@ -66,6 +66,35 @@ TEST_F(Bus, DeliversInRegistrationOrderWithAPrivateCopyOfTheRecord) {
     EXPECT_EQ(eventId, "F");
 }
 
+TEST_F(Bus, TheRecordNamesTheDispatchedIdOnceWhateverThePayloadHolds) {
+    auto key = Table::make();
+    const std::vector<runtime::TableRef> payloads = {
+        Table::record({{"eventId", "spoofed"}, {"n", 7}}),
+        Table::record({{"nested", Table::record({{"eventId", "inner"}})}, {"eventId", 3}}),
+        Table::record({{Value(key), "a table key"}, {"eventId", "spoofed"}}),  // copied by the full walk
+    };
+    for (const auto& payload : payloads) {
+        std::vector<std::string> seen;
+        auto reader = Function::closure([&](runtime::Args args) {
+            const auto& record = args[0].asTable();
+            int named = 0;
+            record->forEach([&](const Value& k, const Value&) { named += k == Value("eventId"); });
+            seen.push_back(runtime::toText(record->get("eventId")) + "/" + std::to_string(named) + "/" +
+                           std::to_string(record->count()));
+            record->set("eventId", "rewritten");  // its own copy only
+            return Value();
+        });
+        events->listenTo("E", Value(), reader, "first");
+        events->listenTo("E", Value(), reader, "second");
+        events->dispatch("E", payload);
+        std::string expected = "E/1/" + std::to_string(payload->count());
+        EXPECT_EQ(seen, (std::vector<std::string>{expected, expected}));
+        EXPECT_NE(payload->get("eventId"), Value("E"));
+        events->removeEventListener("E", "first");
+        events->removeEventListener("E", "second");
+    }
+}
+
 TEST_F(Bus, NestedTablesAreCopiedForEachListenerAndCyclesAreSafe) {
     auto inner = Table::record({{"n", 1}});
     auto payload = Table::record({{"inner", inner}, {"again", inner}, {"owner", Value(events)}});

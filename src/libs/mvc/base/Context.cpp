@@ -217,8 +217,9 @@ void Context::listenToExternalEvent(const std::string& eventId, const Value& com
         static constexpr char kTag = 0;
         auto callback = runtime::Function::tagged(
             &kTag,
-            [this](runtime::Args args) -> Value {
-                if (args.size() >= 2 && args[0].asObject().get() == this) postExternalEvent(args[0], args[1]);
+            // The bus gives every record this id: interned once here, not per event.
+            [this, id = EventId::intern(eventId)](runtime::Args args) -> Value {
+                if (args.size() >= 2 && args[0].asObject().get() == this) postExternalEvent(args[0], args[1], id);
                 return {};
             },
             "onExternalEvent");
@@ -234,10 +235,11 @@ void Context::onExternalEvent(const TableRef& hostEvent) {
     postExternalEvent(Value(self<Context>()), Value(hostEvent));
 }
 
-void Context::postExternalEvent(const Value& context, const Value& hostEvent) {
+void Context::postExternalEvent(const Value& context, const Value& hostEvent, const EventIdRef& id) {
     // A destroyed context's queue is never processed again: posting would only grow it.
     if (isDestroyed || !eventManager || !hostEvent.isTable()) return;
-    eventManager->postEvent(Event::make(hostEvent.asTable()->ref(Event::EVENT_ID), context, hostEvent));
+    eventManager->postEvent(id ? Event::make(id, context, hostEvent)
+                               : Event::make(hostEvent.asTable()->ref(Event::EVENT_ID), context, hostEvent));
 }
 
 void Context::removeExternalEventListeners() {

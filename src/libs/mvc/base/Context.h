@@ -128,7 +128,7 @@ private:
     // The frame's walk over the members, when there are any or some leave.
     void updateMembers(double dt, std::optional<double> absoluteDt, std::optional<double> absoluteTime);
     // The host event posted into the queue, `context` being this context's own value.
-    void postExternalEvent(const Value& context, const Value& hostEvent);
+    void postExternalEvent(const Value& context, const Value& hostEvent, const EventIdRef& id = {});
 
     std::vector<Member> updateables_;
     int updating_ = 0;

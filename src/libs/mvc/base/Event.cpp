@@ -7,30 +7,6 @@
 namespace orvo {
 
 namespace {
-// Ids of a few words: hashed a word at a time (the last word overlapping the one before), a fraction of the
-// standard byte-wise hash.
-size_t textHash(std::string_view s) {
-    auto mix = [](std::uint64_t h, std::uint64_t word) {
-        h = (h ^ word) * 0xFF51AFD7ED558CCDull;
-        return h ^ (h >> 32);
-    };
-    std::uint64_t h = s.size() * 0x9E3779B97F4A7C15ull;
-    std::uint64_t word = 0;
-    if (s.size() >= 8) {
-        for (size_t i = 0; i + 8 < s.size(); i += 8) {
-            std::memcpy(&word, s.data() + i, 8);
-            h = mix(h, word);
-        }
-        std::memcpy(&word, s.data() + s.size() - 8, 8);
-    } else {
-        for (size_t i = 0; i < s.size(); ++i)
-            word |= static_cast<std::uint64_t>(static_cast<unsigned char>(s[i])) << (8 * i);
-    }
-    // Mixed down to the low bits too: the table takes them as the index.
-    h = mix(h ^ (word * 0xC4CEB9FE1A85EC53ull), h >> 29) * 0x9E3779B97F4A7C15ull;
-    return static_cast<size_t>(h ^ (h >> 32));
-}
-
 // The interned ids by text: open addressing over a power-of-two array at most half full, so that a lookup is
 // one hash and mostly one text compare.
 class Interned {
@@ -92,69 +68,19 @@ Interned& interned() {
     return *table;
 }
 
-// The blocks of freed events, kept for the next ones: a frame makes and frees events by the hundred, more than
-// the allocator keeps at hand for one size. Not under the address sanitizer, which must see each block freed.
-class BlockPool {
-public:
-    void* take(size_t size) {
-        if (!free_) return ::operator new(size);
-        Block* block = free_;
-        free_ = block->next;
-        --kept_;
-        return block;
-    }
-    void give(void* p, size_t size) {
-        if (kept_ == kMaxKept) return ::operator delete(p, size);
-        free_ = new (p) Block{free_};
-        ++kept_;
-    }
-
-private:
-    static constexpr size_t kMaxKept = 1024;
-    struct Block {
-        Block* next;
-    };
-    Block* free_ = nullptr;
-    size_t kept_ = 0;
-};
-
-template <class T>
-struct PooledAllocator {
-    using value_type = T;
-    PooledAllocator() = default;
-    template <class U>
-    explicit PooledAllocator(const PooledAllocator<U>&) {}
-    static BlockPool& pool() {
-        static auto* blocks = new BlockPool();
-        return *blocks;
-    }
-    T* allocate(size_t n) { return n == 1 ? static_cast<T*>(pool().take(sizeof(T))) : std::allocator<T>().allocate(n); }
-    void deallocate(T* p, size_t n) {
-        if (n == 1) {
-            pool().give(p, sizeof(T));
-        } else {
-            std::allocator<T>().deallocate(p, n);
-        }
-    }
-    template <class U>
-    bool operator==(const PooledAllocator<U>&) const {
-        return true;
-    }
-};
-
 constexpr std::string_view kFieldNames[] = {Event::EVENT_ID.text, Event::DISPATCHER.text, Event::PAYLOAD.text,
                                             Event::CONTEXT.text};
 }  // namespace
 
 EventIdRef EventId::intern(std::string_view text) {
-    size_t hash = textHash(text);
+    size_t hash = runtime::textHash(text);
     if (EventId* found = interned().find(text, hash)) return EventIdRef(found);
     auto* made = new EventId(text, hash);
     interned().insert(made, hash);
     return EventIdRef(made);
 }
 
-const EventId* EventId::find(std::string_view text) { return interned().find(text, textHash(text)); }
+const EventId* EventId::find(std::string_view text) { return interned().find(text, runtime::textHash(text)); }
 
 size_t EventId::alive() { return interned().size(); }
 
@@ -174,6 +100,11 @@ EventRecord::EventRecord(const Value& eventId, const Value& dispatcher, const Va
     } else {
         setId(eventId);
     }
+    emptyPayload_ = payload_.isNil();
+}
+
+EventRecord::EventRecord(const EventIdRef& eventId, const Value& dispatcher, const Value& payload)
+    : Table(kFields), interned_(eventId), dispatcher_(dispatcher), payload_(payload) {
     emptyPayload_ = payload_.isNil();
 }
 
@@ -243,12 +174,20 @@ void EventRecord::set(runtime::Table& self, size_t field, Value value) {
     }
 }
 
+namespace {
+// A frame makes and frees events by the hundred: their blocks are kept for the next ones.
+template <class Id>
+TableRef made(const Id& eventId, const Value& dispatcher, const Value& payload) {
+    return runtime::makePooled<EventRecord>(eventId, dispatcher, payload);
+}
+}  // namespace
+
 TableRef Event::make(const Value& eventId, const Value& dispatcher, const Value& payload) {
-#if defined(__SANITIZE_ADDRESS__)
-    return std::make_shared<EventRecord>(eventId, dispatcher, payload);
-#else
-    return std::allocate_shared<EventRecord>(PooledAllocator<EventRecord>(), eventId, dispatcher, payload);
-#endif
+    return made(eventId, dispatcher, payload);
+}
+
+TableRef Event::make(const EventIdRef& eventId, const Value& dispatcher, const Value& payload) {
+    return made(eventId, dispatcher, payload);
 }
 
 TableRef Event::fromParams(const TableRef& params) {

@@ -15,6 +15,8 @@ using runtime::Value;
 // The context event record, a table: `eventId` ("EVENT" when none is given), `dispatcher` (optional) and
 // `payload` (an empty record when none is given). A plain record with an `eventId` is accepted wherever an
 // event is; events are shared, never copied.
+class EventIdRef;
+
 struct Event {
     static constexpr runtime::Key EVENT_ID{"eventId"};
     static constexpr runtime::Key DISPATCHER{"dispatcher"};
@@ -22,6 +24,8 @@ struct Event {
     static constexpr runtime::Key CONTEXT{"context"};
 
     static TableRef make(const Value& eventId = {}, const Value& dispatcher = {}, const Value& payload = {});
+    // The same with a text id interned already.
+    static TableRef make(const EventIdRef& eventId, const Value& dispatcher, const Value& payload);
     // Event.new(params): the same from one record of named fields.
     static TableRef fromParams(const TableRef& params);
 
@@ -29,8 +33,6 @@ struct Event {
     static Value dispatcher(const TableRef& event) { return event ? event->get(DISPATCHER) : Value(); }
     static Value payload(const TableRef& event) { return event ? event->get(PAYLOAD) : Value(); }
 };
-
-class EventIdRef;
 
 // A text event id, interned: one entry per text that an event or a channel names, freed with the last of them.
 // A manager keeps in it the channel it last found for the id, so that delivery finds its listeners without
@@ -93,6 +95,7 @@ private:
 class EventRecord final : public runtime::Table {
 public:
     EventRecord(const Value& eventId, const Value& dispatcher, const Value& payload);
+    EventRecord(const EventIdRef& eventId, const Value& dispatcher, const Value& payload);
 
     // The table as an event record, or null: a pointer compare, no cast.
     static EventRecord* of(const runtime::Table* table) {
