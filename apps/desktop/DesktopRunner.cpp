@@ -279,7 +279,7 @@ int DesktopRunner::run() {
     paceStart_ = std::chrono::steady_clock::now();
     for (long frame = 1; frame <= options_.frames && !stop_ && !signalled; ++frame) runFrame(frame);
     teardown();
-    return journalFailed_ ? 1 : 0;
+    return journalFailed_ || failed_ ? 1 : 0;
 }
 
 void DesktopRunner::start() {

@@ -60,10 +60,12 @@ public:
 
     void addPlugin(std::shared_ptr<RunnerPlugin> plugin);
     // Starts the host and the packages, runs the frames and tears down; the exit code (1 when the journal could
-    // not be written). Call once, after configure.
+    // not be written or a plugin reported a failed run). Call once, after configure.
     int run();
     // The loop ends after the frame under way, then the teardown runs.
     void requestStop() { stop_ = true; }
+    // What the run was for failed (a scenario): the exit code says so.
+    void reportFailure() { failed_ = true; }
     // SIGINT and SIGTERM request the stop of every run.
     static void stopOnSignals();
 
@@ -85,6 +87,7 @@ private:
     bool lobby_ = false;
     std::unique_ptr<JournalWriter> journal_;
     bool journalFailed_ = false;
+    bool failed_ = false;
     // The frame that log lines belong to: 0 before the first frame. The back-end logs from its own threads.
     std::atomic<unsigned long> logFrame_{0};
     std::atomic<bool> stop_{false};

@@ -26,6 +26,7 @@ void ScenarioPlugin::started(DesktopRunner& runner) {
         components ? components->createPackageState("scenario", host::DesktopComponentManager::Road::Desktop) : nullptr;
     if (!state || !harness) {
         host.write("[ERROR] orvo-desktop: scenario " + scenario_ + " cannot run: the host has no harness");
+        runner.reportFailure();
         runner.requestStop();
         return;
     }
@@ -46,17 +47,26 @@ void ScenarioPlugin::started(DesktopRunner& runner) {
             runtime::protectedCall([&] { (*state->global("moduleRelease").asFunction())({}); });
         host.write(outcome ? "[ERROR] orvo-desktop: scenario " + scenario_ + " failed: " + *outcome
                            : "orvo-desktop: scenario " + scenario_ + " passed");
+        // Read by the main thread only once this thread has handed its last turn back.
+        failed_ = outcome.has_value();
     });
     thread_->endsWith(host, *state);
-    if (!thread_->resume()) runner.requestStop();
+    if (!thread_->resume()) ended(runner);
 }
 
 void ScenarioPlugin::afterFrame(long) {
-    if (thread_ && !thread_->resume() && runner_) runner_->requestStop();
+    if (thread_ && !thread_->resume() && runner_) ended(*runner_);
 }
 
 void ScenarioPlugin::stopping() {
-    if (thread_) thread_->stop();
+    if (!thread_) return;
+    thread_->stop();
+    if (failed_ && runner_) runner_->reportFailure();
+}
+
+void ScenarioPlugin::ended(DesktopRunner& runner) {
+    if (failed_) runner.reportFailure();
+    runner.requestStop();
 }
 
 }  // namespace orvo::desktop

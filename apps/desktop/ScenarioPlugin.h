@@ -25,9 +25,12 @@ public:
     void stopping() override;
 
 private:
+    void ended(DesktopRunner& runner);
+
     std::string scenario_;
     DesktopRunner* runner_ = nullptr;
     std::unique_ptr<host::ScenarioThread> thread_;
+    bool failed_ = false;
 };
 
 }  // namespace orvo::desktop

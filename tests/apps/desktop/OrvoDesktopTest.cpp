@@ -108,13 +108,13 @@ TEST_F(Desktop, TheSampleScenarioRunsBesideTheLobbyOnTheScenarioThreadAndEndsThe
                              "UserActivityLogger: CHEAT_ACTIVATED", "LOG INFO DemoScenario.lua:",
                              "DemoScenario teardown", "orvo-desktop: scenario DemoScenario passed"})
         EXPECT_NE(r.out.find(line), std::string::npos) << line << "\n" << r.out;
-    // Frames that run out end the scenario's wait: it fails, and the runner ends as usual.
+    // Frames that run out end the scenario's wait: it fails, the runner ends as usual and its exit code says so.
     auto cut = run({"--scenario", "DemoScenario", "--frames", "3"});
-    ASSERT_EQ(cut.code, 0) << cut.err;
+    ASSERT_EQ(cut.code, 1) << cut.err;
     EXPECT_NE(cut.out.find("[ERROR] orvo-desktop: scenario DemoScenario failed: "), std::string::npos) << cut.out;
     EXPECT_NE(cut.out.find("the scenario was stopped"), std::string::npos) << cut.out;
     auto missing = run({"--scenario", "NoSuchScenario", "--frames", "5"});
-    ASSERT_EQ(missing.code, 0) << missing.err;
+    ASSERT_EQ(missing.code, 1) << missing.err;
     EXPECT_NE(
         missing.out.find("[ERROR] orvo-desktop: scenario NoSuchScenario failed: module 'NoSuchScenario' not found"),
         std::string::npos)
