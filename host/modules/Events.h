@@ -10,6 +10,7 @@
 
 #include "host/Host.h"
 #include "host/HostModule.h"
+#include "runtime/CountedRef.h"
 #include "runtime/Function.h"
 #include "runtime/ScriptState.h"
 
@@ -96,26 +97,12 @@ private:
     struct IdText {
         runtime::Value text;
         unsigned refs = 0;
+        void hold() { ++refs; }
+        void release() {
+            if (--refs == 0) delete this;
+        }
     };
-    class IdTextRef {
-    public:
-        IdTextRef() = default;
-        explicit IdTextRef(IdText* text) : text_(text) {
-            if (text_) ++text_->refs;
-        }
-        IdTextRef(const IdTextRef& other) : IdTextRef(other.text_) {}
-        IdTextRef& operator=(IdTextRef other) noexcept {
-            std::swap(text_, other.text_);
-            return *this;
-        }
-        ~IdTextRef() {
-            if (text_ && --text_->refs == 0) delete text_;
-        }
-        const IdText* get() const { return text_; }
-
-    private:
-        IdText* text_ = nullptr;
-    };
+    using IdTextRef = runtime::CountedRef<IdText>;
     class Record;
 
     // The registrations of one event id, in order. While walks are under way nothing leaves the list (removed

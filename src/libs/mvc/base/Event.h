@@ -4,6 +4,7 @@
 #include <string_view>
 #include <utility>
 
+#include "runtime/CountedRef.h"
 #include "runtime/Table.h"
 #include "runtime/Value.h"
 
@@ -15,7 +16,9 @@ using runtime::Value;
 // The context event record, a table: `eventId` ("EVENT" when none is given), `dispatcher` (optional) and
 // `payload` (an empty record when none is given). A plain record with an `eventId` is accepted wherever an
 // event is; events are shared, never copied.
-class EventIdRef;
+class EventId;
+// A counted hold on an interned id.
+using EventIdRef = runtime::CountedRef<EventId>;
 
 struct Event {
     static constexpr runtime::Key EVENT_ID{"eventId"};
@@ -56,38 +59,14 @@ public:
     EventId& operator=(const EventId&) = delete;
 
 private:
-    friend class EventIdRef;
+    friend EventIdRef;
     EventId(std::string_view text, size_t hash) : text_(text), hash_(hash) {}
+    void hold() { ++refs_; }
     void release();
 
     Value text_;
     size_t hash_;
     unsigned refs_ = 0;
-};
-
-// A counted hold on an interned id.
-class EventIdRef {
-public:
-    EventIdRef() = default;
-    explicit EventIdRef(EventId* id) : id_(id) {
-        if (id_) ++id_->refs_;
-    }
-    EventIdRef(const EventIdRef& other) : EventIdRef(other.id_) {}
-    EventIdRef(EventIdRef&& other) noexcept : id_(std::exchange(other.id_, nullptr)) {}
-    EventIdRef& operator=(EventIdRef other) noexcept {
-        std::swap(id_, other.id_);
-        return *this;
-    }
-    ~EventIdRef() {
-        if (id_) id_->release();
-    }
-
-    const EventId* get() const { return id_; }
-    const EventId* operator->() const { return id_; }
-    explicit operator bool() const { return id_ != nullptr; }
-
-private:
-    EventId* id_ = nullptr;
 };
 
 // The record `Event::make` gives: a table whose four event fields sit in fixed places (one allocation for the
